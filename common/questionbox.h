@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// A question or notice shown in a message box. Yes (or OK) is the default button.
+struct Question
+{
+    enum class Buttons { YesNo, YesNoCancel, Ok };
+    enum class Icon { Question, Information, Warning };
+
+    QString title;
+    QString text;
+    Buttons buttons = Buttons::Ok;
+    Icon icon = Icon::Information;
+};
+
+// Shows a question and returns the button chosen (Yes, No, Cancel or Ok);
+// closing the box counts as Cancel, or as No where there is no Cancel.
+// Windows take one of these so that tests can answer for the user.
+using AskFunction = std::function<QMessageBox::StandardButton(QWidget *parent, const Question &)>;
+
+QMessageBox::StandardButton showQuestion(QWidget *parent, const Question &question);

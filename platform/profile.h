@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// A private-profile (INI) file reader and writer that behaves like the Windows
+// functions GetPrivateProfileStringA and WritePrivateProfileStringA, with the
+// exceptions that keep data safe (no line ever broken by a value, values that come
+// back exactly as written, the file replaced through a temporary file and a rename).
+// Files are CP932 (UTF-8 when they open with its byte order mark).
+
+// The value of `key` in `section` of `file`, as a buffer of `bufferSize` bytes would hold
+// it: at most bufferSize - 1 bytes of its CP932 form. `defaultValue` when the file,
+// the section or the key is missing.
+QString readProfileString(const QString &file, const QString &section, const QString &key,
+                          const QString &defaultValue, int bufferSize);
+
+// Stores `value` under `key` in `section` of `file`, creating the file, the section and
+// the key's line as needed. Returns false when nothing was stored.
+bool writeProfileString(const QString &file, const QString &section, const QString &key,
+                        const QString &value);
