@@ -14,7 +14,7 @@ public:
     QString content;
     int start = 0;
     int length = 0;
-    int changes = 0; // replaceSelection calls that reached the text
+    int changes = 0; // edits that changed the text
     double size = 10;
     QColor textColour = Qt::black;
     QColor backgroundColour = Qt::white;
@@ -32,6 +32,8 @@ public:
     QString selectedText() const override { return content.mid(start, length); }
     void replaceSelection(const QString &text) override
     {
+        if (text.isEmpty() && length == 0)
+            return; // nothing to remove, nothing to insert: no change
         static const QRegularExpression anyBreak(QStringLiteral("\r\n|\r|\n"));
         QString inserted = text;
         inserted.replace(anyBreak, QStringLiteral("\r\n"));
