@@ -145,7 +145,8 @@ std::optional<double> readDecimal(Cursor &cursor)
     if (digits.empty())
         return 0.0;
 
-    // 0.1E+310 is past DBL_MAX and 0.9E-324 rounds to zero: no conversion needed.
+    // Outside these orders the result is known without converting: 0.1E+310 is past
+    // DBL_MAX, and 0.99E-332 lies far below half the smallest subnormal.
     double magnitude = 0.0;
     if (order > DBL_MAX_10_EXP + 1) {
         magnitude = DBL_MAX;
