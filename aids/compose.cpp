@@ -1,0 +1,99 @@
+#include "compose.h"
+
+#include "aids/phrases.h"
+#include "common/numericvalue.h"
+
+#include <algorithm>
+#include <cmath>
+
+double characterLineCount(QStringView countText)
+{
+    const double count = numericValue(countText);
+    if (std::isnan(count))
+        return 0;
+    return std::min(count, maxLineCount);
+}
+
+std::optional<QString> ComposeCharacterLine(QStringView pattern, double count)
+{
+    if (!(count >= 0))
+        return std::nullopt;
+    const auto copies = qsizetype(std::floor(std::min(count, maxLineCount))) + 1;
+    return pattern.toString().repeated(copies);
+}
+
+QString ComposeLetter(Letter letter)
+{
+    const LetterWords &words = letterWords[std::size_t(letter)];
+    QString text;
+    text += words.opening;
+    text += lineBreak;
+    text += lineBreak;
+    text += words.closing;
+    return text;
+}
+
+BarGraph ComposeBarGraph(const BarGraphNumbers &numbers)
+{
+    BarGraph graph;
+    QString &text = graph.text;
+    text += u' ';
+    text += lineBreak;
+    text += barScaleLine;
+    if (!(numbers.max > 0)) {
+        text += lineBreak;
+        text += barErrorText;
+        return graph;
+    }
+    text += lineBreak;
+    for (std::size_t i = 0; i < numbers.values.size(); ++i) {
+        // The division first, as the bars of values equal to the maximum must be full.
+        const double w = numbers.values[i] / numbers.max * fullBar;
+        if (!(w >= 0 && w <= fullBar)) {
+            text += barErrorText;
+            return graph;
+        }
+        text += barSquare.toString().repeated(qsizetype(std::floor(w)));
+        if (i + 1 < numbers.values.size())
+            text += lineBreak;
+    }
+    graph.completed = true;
+    return graph;
+}
+
+int phraseNumber(double r)
+{
+    // Rounding could carry r just below 1 up to 11; keep every draw on a phrase.
+    const double k = std::floor(r * phrasesPerList + 1);
+    if (!(k >= 1))
+        return 1;
+    return int(std::min<double>(k, phrasesPerList));
+}
+
+QString ComposeRandomSentence(const PhraseDraws &draws)
+{
+    const auto phrase = [&draws](PhraseList list) {
+        const int k = std::clamp(draws[std::size_t(list)], 1, phrasesPerList);
+        return randomPhrases[std::size_t(list)][std::size_t(k - 1)];
+    };
+    QString text;
+    text += lineBreak;
+    text += phrase(PhraseList::Time);
+    text += phrase(PhraseList::Place);
+    text += phrase(PhraseList::Subject);
+    text += phrase(PhraseList::Object);
+    text += lineBreak;
+    text += phrase(PhraseList::Manner);
+    text += phrase(PhraseList::Ending);
+    return text;
+}
+
+QString ComposePicture(Picture picture)
+{
+    QString text;
+    for (QStringView line : pictureLines(picture)) {
+        text += lineBreak;
+        text += line;
+    }
+    return text;
+}

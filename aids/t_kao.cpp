@@ -1,0 +1,38 @@
+#include "t_kao.h"
+
+#include "ui_t_kao.h"
+
+#include "aids/emoticons.h"
+#include "aids/toolframe.h"
+#include "common/editbox.h"
+
+#include <algorithm>
+
+t_kao::t_kao(EditBox &box, QWidget *owner)
+    : QDialog(owner), ui(std::make_unique<Ui::t_kao>()), m_box(box)
+{
+    ui->setupUi(this);
+    for (QStringView emoticon : emoticons)
+        ui->ListKao->addItem(emoticon.toString());
+
+    // Narrow and tall: every emoticon in view at once, without a scroll bar.
+    QListWidget *list = ui->ListKao;
+    const int frame = 2 * list->frameWidth();
+    int rows = 0;
+    for (int row = 0; row < list->count(); ++row)
+        rows += list->sizeHintForRow(row);
+    const int width = std::max(list->sizeHintForColumn(0) + list->fontMetrics().height() * 2,
+                               list->fontMetrics().height() * 8);
+    list->setFixedSize(width + frame, rows + frame);
+
+    connect(list, &QListWidget::itemDoubleClicked, this, &t_kao::insertEmoticon);
+    setToolFrame(*this);
+}
+
+t_kao::~t_kao() = default;
+
+void t_kao::insertEmoticon(QListWidgetItem *item)
+{
+    m_box.replaceSelection(item->text());
+    accept();
+}

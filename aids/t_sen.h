@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+class EditBox;
+
+namespace Ui {
+class t_sen;
+}
+
+// The character-line window: OK inserts the pattern repeated for the count at the caret
+// of the document and closes the window.
+class t_sen : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit t_sen(EditBox &box, QWidget *owner = nullptr);
+    ~t_sen() override;
+
+private:
+    void insertLine();
+
+    std::unique_ptr<Ui::t_sen> ui;
+    EditBox &m_box;
+};
