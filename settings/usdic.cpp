@@ -1,0 +1,68 @@
+#include "usdic.h"
+#include "ui_usdic.h"
+
+#include "dialogframe.h"
+#include "phrases.h"
+#include "settingstexts.h"
+#include "usdicset.h"
+
+#include <QEvent>
+
+namespace {
+constexpr QSize clientSize(280, 160);
+}
+
+usDic::usDic(EditBox &box, const Ini &ini, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::usDic>()), m_box(box), m_ini(ini)
+{
+    ui->setupUi(this);
+    setWindowTitle(SettingsTexts::usDicCaption);
+    setFixedDialogFrame(*this, clientSize);
+    ui->Label1->setText(SettingsTexts::usDicHint);
+    ui->Command1->setText(SettingsTexts::usDicEdit);
+    ui->Command2->setText(SettingsTexts::usDicClose);
+    for (QPushButton *button : {ui->Command1, ui->Command2})
+        button->setAutoDefault(false);
+
+    ui->usDicList->setSelectionMode(QAbstractItemView::SingleSelection);
+    for (int row = 0; row < PhraseKeys::slotCount; ++row)
+        ui->usDicList->addItem(QString());
+    fillList();
+
+    connect(ui->usDicList, &QListWidget::itemDoubleClicked, this, &usDic::insertSelectedPhrase);
+    connect(ui->Command1, &QPushButton::clicked, this, &usDic::openEditor);
+    connect(ui->Command2, &QPushButton::clicked, this, &usDic::reject);
+}
+
+usDic::~usDic() = default;
+
+void usDic::fillList()
+{
+    const Phrases phrases = readPhrases(m_ini);
+    for (int row = 0; row < PhraseKeys::slotCount; ++row)
+        ui->usDicList->item(row)->setText(phrases[std::size_t(row)]);
+}
+
+bool usDic::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        fillList();
+    return QDialog::event(event);
+}
+
+void usDic::insertSelectedPhrase()
+{
+    const QList<QListWidgetItem *> selected = ui->usDicList->selectedItems();
+    if (selected.isEmpty())
+        return;
+    m_box.replaceSelection(selected.first()->text());
+}
+
+void usDic::openEditor()
+{
+    usDicset editor(m_ini, this);
+    editor.exec();
+    // The list becomes active again now; read the phrases here as well, in case the
+    // window system does not report the activation.
+    fillList();
+}

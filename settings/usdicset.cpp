@@ -1,0 +1,53 @@
+#include "usdicset.h"
+#include "ui_usdicset.h"
+
+#include "dialogframe.h"
+#include "phrases.h"
+#include "settingstexts.h"
+
+#include <limits>
+
+namespace {
+constexpr QSize clientSize(290, 270);
+}
+
+usDicset::usDicset(const Ini &ini, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::usDicset>()), m_ini(ini)
+{
+    ui->setupUi(this);
+    setWindowTitle(SettingsTexts::usDicsetCaption);
+    setFixedDialogFrame(*this, clientSize);
+    ui->Command1->setText(SettingsTexts::usDicsetSave);
+    ui->Command2->setText(SettingsTexts::usDicsetCancel);
+    // Enter in a box neither saves nor throws the edits away.
+    for (QPushButton *button : {ui->Command1, ui->Command2})
+        button->setAutoDefault(false);
+
+    const Phrases phrases = readPhrases(m_ini);
+    const auto edits = boxes();
+    for (std::size_t slot = 0; slot < edits.size(); ++slot) {
+        edits[slot]->setMaxLength(std::numeric_limits<int>::max());
+        edits[slot]->setText(phrases[slot]);
+    }
+
+    connect(ui->Command1, &QPushButton::clicked, this, &usDicset::save);
+    connect(ui->Command2, &QPushButton::clicked, this, &usDicset::reject);
+}
+
+usDicset::~usDicset() = default;
+
+void usDicset::save()
+{
+    Phrases phrases;
+    const auto edits = boxes();
+    for (std::size_t slot = 0; slot < edits.size(); ++slot)
+        phrases[slot] = edits[slot]->text();
+    writePhrases(m_ini, phrases);
+    accept();
+}
+
+std::array<QLineEdit *, 10> usDicset::boxes() const
+{
+    return {ui->Text1, ui->Text2, ui->Text3, ui->Text4, ui->Text5,
+            ui->Text6, ui->Text7, ui->Text8, ui->Text9, ui->Text10};
+}
