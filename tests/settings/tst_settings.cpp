@@ -1,0 +1,913 @@
+#include "platform/cp932.h"
+#include "settings/colourkeys.h"
+#include "settings/colourschemes.h"
+#include "settings/defaultappearance.h"
+#include "settings/frmset.h"
+#include "settings/phrases.h"
+#include "settings/ini.h"
+#include "settings/settingscommands.h"
+#include "settings/usdic.h"
+#include "settings/usdicset.h"
+#include "tests/support/fakeeditbox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A fake edit box that also logs every colour it is given, in order.
+class RecordingEditBox : public FakeEditBox
+{
+public:
+    QStringList colourLog;
+
+    void setTextColor(const QColor &colour) override
+    {
+        FakeEditBox::setTextColor(colour);
+        colourLog << u"text %1,%2,%3"_s.arg(colour.red()).arg(colour.green()).arg(colour.blue());
+    }
+    void setBackgroundColor(const QColor &colour) override
+    {
+        FakeEditBox::setBackgroundColor(colour);
+        colourLog << u"back %1,%2,%3"_s.arg(colour.red()).arg(colour.green()).arg(colour.blue());
+    }
+};
+
+// Answers the questions of a window as a user would, and keeps what was asked.
+struct ScriptedAnswers
+{
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
+    QList<Question> asked;
+
+    AskFunction function()
+    {
+        return [this](QWidget *, const Question &question) {
+            asked << question;
+            return answer;
+        };
+    }
+};
+
+// A settings folder of its own and an edit box for every test.
+struct Fixture
+{
+    QTemporaryDir dir;
+    Ini ini{dir.path()};
+    RecordingEditBox box;
+    ScriptedAnswers answers;
+
+    QByteArray fileBytes() const
+    {
+        QFile file(ini.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return file.readAll();
+    }
+    QString value(const QString &section, const QString &key) const
+    {
+        return ini.GetIniValue(section, key);
+    }
+    QStringList colours(const QString &section) const
+    {
+        QStringList values;
+        for (const QString &key : ColourKeys::hs)
+            values << value(section, key);
+        return values;
+    }
+    void storeColours(const QString &section, const QStringList &values) const
+    {
+        for (int i = 0; i < 6; ++i)
+            ini.SetIniValue(section, ColourKeys::hs[std::size_t(i)], values.at(i));
+    }
+    // The sections of Data.ini with their keys, in the order they stand in the file.
+    QStringList layout() const
+    {
+        QStringList lines;
+        const QStringList fileLines = decodeCp932(fileBytes()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+        for (const QString &line : fileLines)
+            lines << (line.startsWith(u'[') ? line : line.section(u'=', 0, 0));
+        return lines;
+    }
+};
+
+template<typename T>
+T *child(QWidget *window, const char *name)
+{
+    T *found = window->findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+QStringList numberLabels(frmset &dialog)
+{
+    // Top to bottom on the screen: bars 1, 2, 3, then 6, 5, 4.
+    QStringList captions;
+    for (const char *name : {"Label3", "Label4", "Label5", "Label14", "Label13", "Label12"})
+        captions << child<QLabel>(&dialog, name)->text();
+    return captions;
+}
+
+QColor sampleText(frmset &dialog)
+{
+    return child<QLabel>(&dialog, "Label2")->palette().color(QPalette::WindowText);
+}
+
+QColor sampleBackground(frmset &dialog)
+{
+    return child<QLabel>(&dialog, "Label2")->palette().color(QPalette::Window);
+}
+
+QString selectedSize(frmset &dialog)
+{
+    const auto selected = child<QListWidget>(&dialog, "List1")->selectedItems();
+    return selected.isEmpty() ? u"none"_s : selected.first()->text();
+}
+
+void chooseScheme(frmset &dialog, int row)
+{
+    auto *schemes = child<QComboBox>(&dialog, "Combo1");
+    schemes->setCurrentIndex(row);
+    emit schemes->activated(row);
+}
+
+QStringList listRows(usDic &list)
+{
+    QStringList rows;
+    auto *phraseList = child<QListWidget>(&list, "usDicList");
+    for (int row = 0; row < phraseList->count(); ++row)
+        rows << phraseList->item(row)->text();
+    return rows;
+}
+
+void doubleClickRow(usDic &list, int row)
+{
+    auto *phraseList = child<QListWidget>(&list, "usDicList");
+    const QPoint centre = phraseList->visualItemRect(phraseList->item(row)).center();
+    // As the window system delivers it: a click, then the second press as a double-click.
+    QTest::mouseClick(phraseList->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(phraseList->viewport(), Qt::LeftButton, {}, centre);
+}
+
+// Runs `step` on the next modal window of class `className` as soon as it is open.
+void onNextModal(const char *className, std::function<void(QWidget *)> step, bool *ran)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [=] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->inherits(className))
+            return;
+        poll->stop();
+        poll->deleteLater();
+        step(modal);
+        *ran = true;
+    });
+    poll->start();
+}
+
+const QStringList whiteOnBlackStored = {u"255"_s, u"255"_s, u"255"_s, u"0"_s, u"0"_s, u"0"_s};
+const QStringList resetStored = {u"0"_s, u"0"_s, u"0"_s, u"255"_s, u"255"_s, u"255"_s};
+
+} // namespace
+
+class tst_Settings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    // Colour schemes
+    void schemeSetsItsSixBars_data();
+    void schemeSetsItsSixBars();
+    void schemeSetsBarsOneAfterAnother();
+    void schemeShowsEvenWhereTheBarsAlreadyStand();
+    void schemeChosenByKeyboard();
+    void schemeListShowsDefaultAtEveryOpening();
+    void schemeThenOkWritesOnlyWorkingColours();
+
+    // Appearance dialog
+    void loadingShowsWorkingColours();
+    void loadingSelectsFontSize_data();
+    void loadingSelectsFontSize();
+    void openingFocusesSizeListWithoutChoosingASize();
+    void sizeChosenInListStaysForTheRun();
+    void barsStepAndUpdateOnlyWhenThumbIsLetGo();
+    void movingOneBackgroundBarMixesWithTheOthers();
+    void alignmentOptions();
+    void closingWritesWorkingColours_data();
+    void closingWritesWorkingColours();
+    void saveAnswered_data();
+    void saveAnswered();
+    void saveWritesStartupColoursThenWorkingColours();
+
+    // Default appearance
+    void resetAnswered_data();
+    void resetAnswered();
+    void resetWritesTheFlagFirst();
+    void resetThroughTheRealQuestionBox();
+
+    // User phrases
+    void emptyListRemovesTheSelection();
+    void savedPhraseShowsAtOnceAndInsertsAtTheCaret();
+    void cancelOrCloseBoxWritesNothing_data();
+    void cancelOrCloseBoxWritesNothing();
+    void savingTenEmptyBoxesWritesTenEmptyValues();
+    void longPhraseIsStoredWholeAndReadBackShortened();
+    void japanesePhraseRoundTripsInCp932();
+    void listReReadsOnActivation();
+    void doubleClickWithoutSelectionInsertsNothing();
+};
+
+void tst_Settings::cleanup()
+{
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window->isVisible())
+            QFAIL(qPrintable(u"window left open: "_s + window->objectName()));
+    }
+}
+
+void tst_Settings::schemeSetsItsSixBars_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("name");
+    // In the order the bars are set: 1, 2, 3, then 6, 5, 4.
+    QTest::addColumn<QList<int>>("bars");
+    const QList<std::pair<QString, QList<int>>> table = {
+        {u"デフォルト"_s, {0, 0, 0, 255, 255, 255}},
+        {u"暗転"_s, {255, 255, 255, 0, 0, 0}},
+        {u"フレッシュ"_s, {70, 190, 155, 200, 230, 150}},
+        {u"メタリック"_s, {150, 150, 180, 0, 0, 0}},
+        {u"冷涼"_s, {0, 105, 215, 205, 230, 255}},
+        {u"温暖"_s, {255, 140, 0, 245, 230, 170}},
+        {u"黒板"_s, {245, 255, 220, 0, 130, 0}},
+        {u"ジャズ"_s, {255, 0, 0, 115, 0, 0}},
+        {u"ポエム"_s, {0, 250, 135, 0, 160, 240}},
+        {u"雲隠れ"_s, {205, 225, 255, 255, 255, 255}},
+        {u"サブマリン"_s, {35, 135, 255, 0, 0, 115}},
+        {u"注意"_s, {0, 0, 0, 255, 255, 0}},
+        {u"禁止"_s, {255, 255, 255, 255, 0, 0}},
+        {u"安全"_s, {255, 255, 255, 0, 0, 255}},
+    };
+    for (int row = 0; row < table.size(); ++row)
+        QTest::newRow(qPrintable(table[row].first)) << row << table[row].first << table[row].second;
+}
+
+void tst_Settings::schemeSetsItsSixBars()
+{
+    QFETCH(int, row);
+    QFETCH(QString, name);
+    QFETCH(QList<int>, bars);
+    Fixture f;
+    f.storeColours(ColourKeys::setColor, {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s});
+    frmset dialog(f.box, f.ini, f.answers.function());
+    QCOMPARE(child<QComboBox>(&dialog, "Combo1")->count(), 14);
+    QCOMPARE(child<QComboBox>(&dialog, "Combo1")->itemText(row), name);
+
+    chooseScheme(dialog, row);
+
+    QStringList expectedLabels;
+    for (int value : bars)
+        expectedLabels << QString::number(value);
+    QCOMPARE(numberLabels(dialog), expectedLabels);
+    const QColor text(bars[0], bars[1], bars[2]);
+    const QColor background(bars[3], bars[4], bars[5]);
+    QCOMPARE(f.box.textColour, text);
+    QCOMPARE(f.box.backgroundColour, background);
+    QCOMPARE(sampleText(dialog), text);
+    QCOMPARE(sampleBackground(dialog), background);
+    dialog.done(QDialog::Accepted);
+}
+
+void tst_Settings::schemeSetsBarsOneAfterAnother()
+{
+    Fixture f;
+    f.storeColours(ColourKeys::setColor, resetStored);
+    frmset dialog(f.box, f.ini, f.answers.function());
+    f.box.colourLog.clear();
+    const QByteArray before = f.fileBytes();
+
+    chooseScheme(dialog, 6); // 黒板
+
+    // Each bar acts as a move of its own: bars 1, 2, 3 recompute the text colour,
+    // then bars 6, 5, 4 the background.
+    const QStringList expected = {u"text 245,0,0"_s,   u"text 245,255,0"_s, u"text 245,255,220"_s,
+                                  u"back 0,255,255"_s, u"back 0,130,255"_s, u"back 0,130,0"_s};
+    QCOMPARE(f.box.colourLog, expected);
+    QCOMPARE(f.fileBytes(), before); // the choice itself writes nothing
+    dialog.done(QDialog::Accepted);
+}
+
+void tst_Settings::schemeShowsEvenWhereTheBarsAlreadyStand()
+{
+    Fixture f;
+    f.storeColours(ColourKeys::setColor, resetStored);
+    frmset dialog(f.box, f.ini, f.answers.function());
+    // Something else gave the edit area other colours while the bars stand at black on white.
+    f.box.textColour = QColor(10, 20, 30);
+    f.box.backgroundColour = QColor(40, 50, 60);
+
+    chooseScheme(dialog, 0); // デフォルト
+
+    QCOMPARE(f.box.textColour, QColor(0, 0, 0));
+    QCOMPARE(f.box.backgroundColour, QColor(255, 255, 255));
+    dialog.done(QDialog::Accepted);
+}
+
+void tst_Settings::schemeChosenByKeyboard()
+{
+    Fixture f;
+    f.storeColours(ColourKeys::setColor, resetStored);
+    frmset dialog(f.box, f.ini, f.answers.function());
+    dialog.show();
+    auto *schemes = child<QComboBox>(&dialog, "Combo1");
+    schemes->setFocus();
+
+    QTest::keyClick(schemes, Qt::Key_Down);
+
+    QCOMPARE(schemes->currentText(), u"暗転"_s);
+    QCOMPARE(f.box.textColour, QColor(255, 255, 255));
+    QCOMPARE(f.box.backgroundColour, QColor(0, 0, 0));
+    dialog.done(QDialog::Accepted);
+}
+
+void tst_Settings::schemeListShowsDefaultAtEveryOpening()
+{
+    Fixture f;
+    f.storeColours(ColourKeys::setColor, resetStored);
+    {
+        frmset dialog(f.box, f.ini, f.answers.function());
+        chooseScheme(dialog, 13); // 安全
+        dialog.done(QDialog::Accepted);
+    }
+    frmset reopened(f.box, f.ini, f.answers.function());
+    QCOMPARE(child<QComboBox>(&reopened, "Combo1")->currentText(), u"デフォルト"_s);
+    // The bars start where the last opening left them.
+    QCOMPARE(numberLabels(reopened), QStringList({u"255"_s, u"255"_s, u"255"_s, u"0"_s, u"0"_s, u"255"_s}));
+    reopened.done(QDialog::Accepted);
+}
+
+void tst_Settings::schemeThenOkWritesOnlyWorkingColours()
+{
+    Fixture f;
+    f.storeColours(ColourKeys::setColor, resetStored);
+    f.storeColours(ColourKeys::sevColor, whiteOnBlackStored);
+    f.ini.SetIniValue(ColourKeys::sevColor, ColourKeys::flg, u"1"_s);
+    frmset dialog(f.box, f.ini, f.answers.function());
+
+    chooseScheme(dialog, 11); // 注意
+    child<QPushButton>(&dialog, "Command2")->click();
+
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(f.colours(ColourKeys::setColor),
+             QStringList({u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"255"_s, u"255"_s}));
+    QCOMPARE(f.colours(ColourKeys::sevColor), whiteOnBlackStored);
+    QCOMPARE(f.value(ColourKeys::sevColor, ColourKeys::flg), u"1"_s);
+}
+
+void tst_Settings::loadingShowsWorkingColours()
+{
+    Fixture f;
+    f.storeColours(ColourKeys::setColor, {u"10"_s, u"20"_s, u"30"_s, u"255"_s, u"255"_s, u"255"_s});
+    f.box.textColour = QColor(1, 1, 1);
+    f.box.backgroundColour = QColor(2, 2, 2);
+
+    frmset dialog(f.box, f.ini, f.answers.function());
+
+    // The background bars stand at 255 before loading too; their labels show it all the same.
+    QCOMPARE(numberLabels(dialog),
+             QStringList({u"10"_s, u"20"_s, u"30"_s, u"255"_s, u"255"_s, u"255"_s}));
+    QCOMPARE(f.box.textColour, QColor(10, 20, 30));
+    QCOMPARE(f.box.backgroundColour, QColor(255, 255, 255));
+    QCOMPARE(sampleText(dialog), QColor(10, 20, 30));
+    QCOMPARE(sampleBackground(dialog), QColor(255, 255, 255));
+    QCOMPARE(child<QLabel>(&dialog, "Label2")->text(), u"Aあ１"_s);
+    QVERIFY(f.answers.asked.isEmpty());
+    dialog.done(QDialog::Accepted);
+}
+
+void tst_Settings::loadingSelectsFontSize_data()
+{
+    QTest::addColumn<double>("size");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<double>("sizeAfter");
+    QTest::newRow("a listed size") << 9.0 << u"9"_s << 9.0;
+    QTest::newRow("a quarter point below a row rounds up") << 9.75 << u"10"_s << 10.0;
+    QTest::newRow("a quarter point above a row is cut") << 8.25 << u"8"_s << 8.0;
+    QTest::newRow("just below the cut") << 7.7 << u"none"_s << 7.7;
+    QTest::newRow("the largest row") << 36.5 << u"36"_s << 36.0;
+    QTest::newRow("a size between rows stays") << 13.0 << u"none"_s << 13.0;
+    QTest::newRow("a size above the list stays") << 48.0 << u"none"_s << 48.0;
+}
+
+void tst_Settings::loadingSelectsFontSize()
+{
+    QFETCH(double, size);
+    QFETCH(QString, row);
+    QFETCH(double, sizeAfter);
+    Fixture f;
+    f.box.size = size;
+
+    frmset dialog(f.box, f.ini, f.answers.function());
+
+    QCOMPARE(selectedSize(dialog), row);
+    QCOMPARE(f.box.size, sizeAfter);
+    if (row != u"none"_s)
+        QCOMPARE(child<QLabel>(&dialog, "Label2")->font().pointSizeF(), sizeAfter);
+    dialog.done(QDialog::Accepted);
+}
+
+void tst_Settings::openingFocusesSizeListWithoutChoosingASize()
+{
+    Fixture f;
+    f.box.size = 13;
+    frmset dialog(f.box, f.ini, f.answers.function());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+
+    QCOMPARE(QApplication::focusWidget(), child<QListWidget>(&dialog, "List1"));
+    QCOMPARE(selectedSize(dialog), u"none"_s);
+    QCOMPARE(f.box.size, 13.0);
+    dialog.done(QDialog::Accepted);
+}
+
+void tst_Settings::sizeChosenInListStaysForTheRun()
+{
+    Fixture f;
+    f.box.size = 9;
+    {
+        frmset dialog(f.box, f.ini, f.answers.function());
+        dialog.show();
+        auto *sizes = child<QListWidget>(&dialog, "List1");
+        QListWidgetItem *sixteen = sizes->findItems(u"16"_s, Qt::MatchExactly).first();
+        sizes->scrollToItem(sixteen);
+        QTest::mouseClick(sizes->viewport(), Qt::LeftButton, {},
+                          sizes->visualItemRect(sixteen).center());
+        QCOMPARE(f.box.size, 16.0);
+        QCOMPARE(child<QLabel>(&dialog, "Label2")->font().pointSizeF(), 16.0);
+
+        QTest::keyClick(sizes, Qt::Key_Down);
+        QCOMPARE(f.box.size, 18.0);
+        child<QPushButton>(&dialog, "Command2")->click();
+    }
+    QCOMPARE(f.box.size, 18.0);
+    frmset reopened(f.box, f.ini, f.answers.function());
+    QCOMPARE(selectedSize(reopened), u"18"_s);
+    reopened.done(QDialog::Accepted);
+    // Only the colours are stored.
+    QCOMPARE(f.layout(), QStringList({u"[setColor]"_s, u"hs1"_s, u"hs2"_s, u"hs3"_s, u"hs4"_s,
+                                      u"hs5"_s, u"hs6"_s}));
+}
+
+void tst_Settings::barsStepAndUpdateOnlyWhenThumbIsLetGo()
+{
+    Fixture f;
+    f.storeColours(ColourKeys::setColor, {u"100"_s, u"0"_s, u"0"_s, u"255"_s, u"255"_s, u"255"_s});
+    frmset dialog(f.box, f.ini, f.answers.function());
+    auto *red = child<QScrollBar>(&dialog, "HScroll1");
+    auto *redLabel = child<QLabel>(&dialog, "Label3");
+    QCOMPARE(red->minimum(), 0);
+    QCOMPARE(red->maximum(), 255);
+
+    red->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(redLabel->text(), u"101"_s);
+    red->triggerAction(QAbstractSlider::SliderPageStepSub);
+    QCOMPARE(redLabel->text(), u"81"_s);
+    QCOMPARE(f.box.textColour, QColor(81, 0, 0));
+
+    red->setSliderDown(true);
+    red->setSliderPosition(200);
+    QCOMPARE(redLabel->text(), u"81"_s);
+    QCOMPARE(f.box.textColour, QColor(81, 0, 0));
+    QCOMPARE(sampleText(dialog), QColor(81, 0, 0));
+    red->setSliderDown(false);
+    QCOMPARE(redLabel->text(), u"200"_s);
+    QCOMPARE(f.box.textColour, QColor(200, 0, 0));
+    QCOMPARE(sampleText(dialog), QColor(200, 0, 0));
+    dialog.done(QDialog::Accepted);
+}
+
+void tst_Settings::movingOneBackgroundBarMixesWithTheOthers()
+{
+    Fixture f;
+    f.storeColours(ColourKeys::setColor, resetStored);
+    frmset dialog(f.box, f.ini, f.answers.function());
+    dialog.show();
+    auto *green = child<QScrollBar>(&dialog, "HScroll5");
+    green->setFocus();
+    f.box.colourLog.clear();
+
+    QTest::keyClick(green, Qt::Key_Home);
+
+    QCOMPARE(child<QLabel>(&dialog, "Label13")->text(), u"0"_s);
+    QCOMPARE(f.box.backgroundColour, QColor(255, 0, 255));
+    QCOMPARE(sampleBackground(dialog), QColor(255, 0, 255));
+    QCOMPARE(f.box.colourLog, QStringList({u"back 255,0,255"_s})); // the text colour is left alone
+    dialog.done(QDialog::Accepted);
+}
+
+void tst_Settings::alignmentOptions()
+{
+    Fixture f;
+    f.box.alignment = EditBox::Alignment::Center;
+    const struct
+    {
+        const char *option;
+        EditBox::Alignment box;
+        Qt::Alignment sample;
+    } options[] = {
+        {"Option1", EditBox::Alignment::Left, Qt::AlignLeft},
+        {"Option3", EditBox::Alignment::Right, Qt::AlignRight},
+        {"Option2", EditBox::Alignment::Center, Qt::AlignHCenter},
+    };
+    {
+        frmset dialog(f.box, f.ini, f.answers.function());
+        dialog.show();
+        for (const char *name : {"Option1", "Option2", "Option3"})
+            QVERIFY2(!child<QRadioButton>(&dialog, name)->isChecked(), name);
+        for (const auto &option : options) {
+            QTest::mouseClick(child<QRadioButton>(&dialog, option.option), Qt::LeftButton);
+            QCOMPARE(f.box.alignment, option.box);
+            QCOMPARE(child<QLabel>(&dialog, "Label2")->alignment() & Qt::AlignHorizontal_Mask,
+                     option.sample);
+        }
+        dialog.done(QDialog::Accepted);
+    }
+    frmset reopened(f.box, f.ini, f.answers.function());
+    for (const char *name : {"Option1", "Option2", "Option3"})
+        QVERIFY2(!child<QRadioButton>(&reopened, name)->isChecked(), name);
+    QCOMPARE(f.box.alignment, EditBox::Alignment::Center);
+    reopened.done(QDialog::Accepted);
+}
+
+void tst_Settings::closingWritesWorkingColours_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("OK") << u"ok"_s;
+    QTest::newRow("close box") << u"close"_s;
+    QTest::newRow("Escape") << u"escape"_s;
+}
+
+void tst_Settings::closingWritesWorkingColours()
+{
+    QFETCH(QString, how);
+    Fixture f;
+    // A hand-edited "007" comes back in plain decimal form.
+    f.storeColours(ColourKeys::setColor, {u"12"_s, u"007"_s, u"34"_s, u"56"_s, u"78"_s, u"90"_s});
+    f.storeColours(ColourKeys::sevColor, whiteOnBlackStored);
+    f.box.textColour = QColor(12, 7, 34);
+    f.box.backgroundColour = QColor(90, 78, 56);
+    f.box.size = 12;
+    f.box.alignment = EditBox::Alignment::Right;
+
+    frmset dialog(f.box, f.ini, f.answers.function());
+    dialog.show();
+    if (how == u"ok"_s)
+        child<QPushButton>(&dialog, "Command2")->click();
+    else if (how == u"close"_s)
+        dialog.close();
+    else
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(f.answers.asked.isEmpty());
+    QCOMPARE(f.colours(ColourKeys::setColor),
+             QStringList({u"12"_s, u"7"_s, u"34"_s, u"56"_s, u"78"_s, u"90"_s}));
+    QCOMPARE(f.colours(ColourKeys::sevColor), whiteOnBlackStored);
+    QCOMPARE(f.box.textColour, QColor(12, 7, 34));
+    QCOMPARE(f.box.backgroundColour, QColor(90, 78, 56));
+    QCOMPARE(f.box.size, 12.0);
+    QCOMPARE(f.box.alignment, EditBox::Alignment::Right);
+}
+
+void tst_Settings::saveAnswered_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::newRow("Yes") << QMessageBox::Yes;
+    QTest::newRow("No") << QMessageBox::No;
+    QTest::newRow("Cancel") << QMessageBox::Cancel;
+}
+
+void tst_Settings::saveAnswered()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    Fixture f;
+    f.storeColours(ColourKeys::setColor, resetStored);
+    f.storeColours(ColourKeys::sevColor, whiteOnBlackStored);
+    f.ini.SetIniValue(ColourKeys::sevColor, ColourKeys::flg, u"0"_s);
+    frmset dialog(f.box, f.ini, f.answers.function());
+    dialog.show();
+    // Blue text on yellow.
+    child<QScrollBar>(&dialog, "HScroll3")->setValue(255);
+    child<QScrollBar>(&dialog, "HScroll4")->setValue(0);
+    const QByteArray before = f.fileBytes();
+    f.answers.answer = answer;
+
+    child<QPushButton>(&dialog, "Command1")->click();
+
+    QCOMPARE(f.answers.asked.size(), 1);
+    const Question &question = f.answers.asked.first();
+    QCOMPARE(question.title, u"確認"_s);
+    QCOMPARE(question.text, u"起動時の色彩に設定します。\r\nよろしいですか？"_s);
+    QCOMPARE(question.buttons, Question::Buttons::YesNoCancel);
+    QCOMPARE(question.icon, Question::Icon::Question);
+    const QStringList blueOnYellow = {u"0"_s, u"0"_s, u"255"_s, u"0"_s, u"255"_s, u"255"_s};
+    if (answer == QMessageBox::Yes) {
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(f.colours(ColourKeys::sevColor), blueOnYellow);
+        QCOMPARE(f.value(ColourKeys::sevColor, ColourKeys::flg), u"1"_s);
+        QCOMPARE(f.colours(ColourKeys::setColor), blueOnYellow);
+        QCOMPARE(f.box.textColour, QColor(0, 0, 255));
+        QCOMPARE(f.box.backgroundColour, QColor(255, 255, 0));
+    } else {
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(f.fileBytes(), before);
+        QCOMPARE(numberLabels(dialog), QStringList({u"0"_s, u"0"_s, u"255"_s, u"255"_s, u"255"_s, u"0"_s}));
+        dialog.done(QDialog::Accepted);
+    }
+}
+
+void tst_Settings::saveWritesStartupColoursThenWorkingColours()
+{
+    Fixture f; // no Data.ini yet: every key is new and lands after the ones written before it
+    frmset dialog(f.box, f.ini, f.answers.function());
+    QVERIFY(f.fileBytes().isEmpty());
+
+    child<QPushButton>(&dialog, "Command1")->click();
+
+    QCOMPARE(f.layout(), QStringList({u"[sevColor]"_s, u"hs1"_s, u"hs2"_s, u"hs3"_s, u"hs4"_s,
+                                      u"hs5"_s, u"hs6"_s, u"flg"_s, u"[setColor]"_s, u"hs1"_s,
+                                      u"hs2"_s, u"hs3"_s, u"hs4"_s, u"hs5"_s, u"hs6"_s}));
+    QCOMPARE(f.colours(ColourKeys::sevColor), resetStored);
+    QCOMPARE(f.colours(ColourKeys::setColor), resetStored);
+}
+
+void tst_Settings::resetAnswered_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::newRow("Yes") << QMessageBox::Yes;
+    QTest::newRow("No") << QMessageBox::No;
+    QTest::newRow("Cancel") << QMessageBox::Cancel;
+}
+
+void tst_Settings::resetAnswered()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    Fixture f;
+    f.storeColours(ColourKeys::sevColor, {u"0"_s, u"0"_s, u"255"_s, u"0"_s, u"255"_s, u"255"_s});
+    f.ini.SetIniValue(ColourKeys::sevColor, ColourKeys::flg, u"1"_s);
+    f.storeColours(ColourKeys::setColor, {u"0"_s, u"0"_s, u"255"_s, u"0"_s, u"255"_s, u"255"_s});
+    f.box.alignment = EditBox::Alignment::Center;
+    f.box.size = 20;
+    f.box.textColour = QColor(0, 0, 255);
+    f.box.backgroundColour = QColor(255, 255, 0);
+    const QByteArray before = f.fileBytes();
+    f.answers.answer = answer;
+    // Window colours unlike the stored reset values, to tell the two apart.
+    const PlainAppearance system{QColor(20, 30, 40), QColor(230, 220, 210)};
+
+    resetAppearance(nullptr, f.box, f.ini, f.answers.function(), system);
+
+    QCOMPARE(f.answers.asked.size(), 1);
+    const Question &question = f.answers.asked.first();
+    QCOMPARE(question.title, u"確認"_s);
+    QCOMPARE(question.text, u"起動時の色彩をリセットします。\r\nよろしいですか？"_s);
+    QCOMPARE(question.buttons, Question::Buttons::YesNoCancel);
+    QCOMPARE(question.icon, Question::Icon::Question);
+    if (answer == QMessageBox::Yes) {
+        QCOMPARE(f.box.alignment, EditBox::Alignment::Left);
+        QCOMPARE(f.box.size, 9.0);
+        QCOMPARE(f.box.textColour, system.text);
+        QCOMPARE(f.box.backgroundColour, system.background);
+        QCOMPARE(f.value(ColourKeys::sevColor, ColourKeys::flg), u"0"_s);
+        QCOMPARE(f.colours(ColourKeys::sevColor), resetStored);
+        QCOMPARE(f.colours(ColourKeys::setColor), resetStored);
+    } else {
+        QCOMPARE(f.box.alignment, EditBox::Alignment::Center);
+        QCOMPARE(f.box.size, 20.0);
+        QCOMPARE(f.box.textColour, QColor(0, 0, 255));
+        QCOMPARE(f.box.backgroundColour, QColor(255, 255, 0));
+        QCOMPARE(f.fileBytes(), before);
+    }
+}
+
+void tst_Settings::resetWritesTheFlagFirst()
+{
+    Fixture f;
+    resetAppearance(nullptr, f.box, f.ini, f.answers.function(), {Qt::black, Qt::white});
+    // The flag comes first: it opens the file and stands before the colours of its section.
+    QCOMPARE(f.layout(), QStringList({u"[sevColor]"_s, u"flg"_s, u"hs1"_s, u"hs2"_s, u"hs3"_s,
+                                      u"hs4"_s, u"hs5"_s, u"hs6"_s, u"[setColor]"_s, u"hs1"_s,
+                                      u"hs2"_s, u"hs3"_s, u"hs4"_s, u"hs5"_s, u"hs6"_s}));
+}
+
+void tst_Settings::resetThroughTheRealQuestionBox()
+{
+    Fixture f;
+    f.storeColours(ColourKeys::sevColor, whiteOnBlackStored);
+    f.box.textColour = QColor(1, 2, 3);
+    f.box.backgroundColour = QColor(4, 5, 6);
+    bool answered = false;
+    QString shownText;
+    onNextModal("QMessageBox", [&](QWidget *modal) {
+        auto *box = static_cast<QMessageBox *>(modal);
+        shownText = box->windowTitle() + u'|' + box->text();
+        box->button(QMessageBox::Yes)->click();
+    }, &answered);
+
+    mnuVsetB(nullptr, f.box, f.ini, showQuestion);
+
+    QVERIFY(answered);
+    QCOMPARE(shownText, u"確認|起動時の色彩をリセットします。\r\nよろしいですか？"_s);
+    QCOMPARE(f.box.textColour, QGuiApplication::palette().color(QPalette::Text));
+    QCOMPARE(f.box.backgroundColour, QGuiApplication::palette().color(QPalette::Base));
+    QCOMPARE(f.colours(ColourKeys::sevColor), resetStored);
+}
+
+void tst_Settings::emptyListRemovesTheSelection()
+{
+    Fixture f;
+    f.box.content = u"xabcx"_s;
+    f.box.setSelection(1, 3);
+    usDic list(f.box, f.ini);
+    list.show();
+    QCOMPARE(listRows(list), QStringList(10, QString()));
+
+    doubleClickRow(list, 4);
+
+    QCOMPARE(f.box.content, u"xx"_s);
+    QCOMPARE(f.box.selectionStart(), 1);
+    QVERIFY(list.isVisible());
+    list.done(QDialog::Rejected);
+}
+
+void tst_Settings::savedPhraseShowsAtOnceAndInsertsAtTheCaret()
+{
+    // The real windows, as the menu command opens them.
+    Fixture f;
+    f.box.content = u"ab"_s;
+    f.box.setSelection(1, 0);
+    bool listDriven = false;
+    bool editorDriven = false;
+    QStringList rowsAfterSave;
+    onNextModal("usDic", [&](QWidget *window) {
+        auto &list = *static_cast<usDic *>(window);
+        QCOMPARE(window->windowTitle(), u"ユーザー定型"_s);
+        onNextModal("usDicset", [&](QWidget *editor) {
+            child<QLineEdit>(editor, "Text3")->setText(u"よろしく"_s);
+            child<QPushButton>(editor, "Command1")->click();
+        }, &editorDriven);
+        child<QPushButton>(window, "Command1")->click(); // returns when the editor has closed
+        rowsAfterSave = listRows(list);
+        doubleClickRow(list, 2);
+        doubleClickRow(list, 2);
+        child<QPushButton>(window, "Command2")->click();
+    }, &listDriven);
+
+    mnuToolCust(nullptr, f.box, f.ini);
+
+    QVERIFY(listDriven);
+    QVERIFY(editorDriven);
+    QCOMPARE(rowsAfterSave.value(2), u"よろしく"_s);
+    QCOMPARE(f.box.content, u"aよろしくよろしくb"_s);
+    QCOMPARE(f.box.selectionStart(), 9);
+    QCOMPARE(f.value(PhraseKeys::usDic, u"lt3"_s), u"よろしく"_s);
+}
+
+void tst_Settings::cancelOrCloseBoxWritesNothing_data()
+{
+    QTest::addColumn<bool>("closeBox");
+    QTest::newRow("キャンセル") << false;
+    QTest::newRow("close box") << true;
+}
+
+void tst_Settings::cancelOrCloseBoxWritesNothing()
+{
+    QFETCH(bool, closeBox);
+    Fixture f;
+    f.ini.SetIniValue(PhraseKeys::usDic, u"lt1"_s, u"stored"_s);
+    const QByteArray before = f.fileBytes();
+    {
+        usDicset editor(f.ini);
+        editor.show();
+        QCOMPARE(child<QLineEdit>(&editor, "Text1")->text(), u"stored"_s);
+        child<QLineEdit>(&editor, "Text1")->setText(u"edited"_s);
+        child<QLineEdit>(&editor, "Text10")->setText(u"new"_s);
+        if (closeBox)
+            editor.close();
+        else
+            child<QPushButton>(&editor, "Command2")->click();
+        QVERIFY(!editor.isVisible());
+    }
+    QCOMPARE(f.fileBytes(), before);
+    usDicset reopened(f.ini);
+    QCOMPARE(child<QLineEdit>(&reopened, "Text1")->text(), u"stored"_s);
+    QCOMPARE(child<QLineEdit>(&reopened, "Text10")->text(), QString());
+}
+
+void tst_Settings::savingTenEmptyBoxesWritesTenEmptyValues()
+{
+    Fixture f;
+    for (int slot = 1; slot <= 5; ++slot)
+        f.ini.SetIniValue(PhraseKeys::usDic, PhraseKeys::slotKey(slot), u"phrase %1"_s.arg(slot));
+    usDic list(f.box, f.ini);
+    {
+        usDicset editor(f.ini, &list);
+        for (int slot = 1; slot <= 5; ++slot)
+            child<QLineEdit>(&editor, qPrintable(u"Text%1"_s.arg(slot)))->clear();
+        child<QPushButton>(&editor, "Command1")->click();
+    }
+    // Slots 6 to 10 were never stored; they are written all the same.
+    QStringList expectedLayout{u"[usDic]"_s};
+    for (int slot = 1; slot <= 10; ++slot)
+        expectedLayout << u"lt%1"_s.arg(slot);
+    QCOMPARE(f.layout(), expectedLayout);
+    for (int slot = 1; slot <= 10; ++slot)
+        QCOMPARE(f.value(PhraseKeys::usDic, PhraseKeys::slotKey(slot)), QString());
+    list.fillList();
+    QCOMPARE(listRows(list), QStringList(10, QString()));
+}
+
+void tst_Settings::longPhraseIsStoredWholeAndReadBackShortened()
+{
+    Fixture f;
+    const QString phrase = QString(150, u'a') + QString(150, u'b');
+    {
+        usDicset editor(f.ini);
+        child<QLineEdit>(&editor, "Text5")->setText(phrase);
+        child<QPushButton>(&editor, "Command1")->click();
+    }
+    QVERIFY(f.fileBytes().contains(phrase.toLatin1()));
+
+    const QString shortened = phrase.left(254);
+    usDic list(f.box, f.ini);
+    QCOMPARE(listRows(list).value(4), shortened);
+    usDicset editor(f.ini);
+    QCOMPARE(child<QLineEdit>(&editor, "Text5")->text(), shortened);
+    child<QPushButton>(&editor, "Command1")->click();
+    QVERIFY(!f.fileBytes().contains(phrase.toLatin1()));
+    QVERIFY(f.fileBytes().contains("lt5=" + shortened.toLatin1() + "\r\n"));
+}
+
+void tst_Settings::japanesePhraseRoundTripsInCp932()
+{
+    Fixture f;
+    const QString phrase = u"定型文～テスト"_s;
+    {
+        usDicset editor(f.ini);
+        child<QLineEdit>(&editor, "Text1")->setText(phrase);
+        child<QPushButton>(&editor, "Command1")->click();
+    }
+    QVERIFY(f.fileBytes().contains(QByteArray::fromHex("92e88c5e95b68160836583588367")));
+    usDic list(f.box, f.ini);
+    QCOMPARE(listRows(list).value(0), phrase);
+}
+
+void tst_Settings::listReReadsOnActivation()
+{
+    Fixture f;
+    usDic list(f.box, f.ini);
+    QCOMPARE(listRows(list).value(9), QString());
+    f.ini.SetIniValue(PhraseKeys::usDic, u"lt10"_s, u"later"_s);
+
+    QEvent activation(QEvent::WindowActivate);
+    QApplication::sendEvent(&list, &activation);
+
+    QCOMPARE(listRows(list).value(9), u"later"_s);
+}
+
+void tst_Settings::doubleClickWithoutSelectionInsertsNothing()
+{
+    Fixture f;
+    f.ini.SetIniValue(PhraseKeys::usDic, u"lt1"_s, u"phrase"_s);
+    f.box.content = u"keep"_s;
+    f.box.setSelection(0, 4);
+    usDic list(f.box, f.ini);
+    auto *phraseList = child<QListWidget>(&list, "usDicList");
+    phraseList->clearSelection();
+
+    emit phraseList->itemDoubleClicked(phraseList->item(0));
+
+    QCOMPARE(f.box.content, u"keep"_s);
+    QCOMPARE(f.box.changes, 0);
+}
+
+QTEST_MAIN(tst_Settings)
+#include "tst_settings.moc"
