@@ -21,8 +21,8 @@ void mnuVsetB(QWidget *owner, EditBox &box, const Ini &ini, const AskFunction &a
                      system.color(QPalette::Active, QPalette::Base)});
 }
 
-void mnuToolCust(QWidget *owner, EditBox &box, const Ini &ini)
+void mnuToolCust(QWidget *owner, EditBox &box, const Ini &ini, const AskFunction &ask)
 {
-    usDic list(box, ini, owner);
+    usDic list(box, ini, ask, owner);
     list.exec();
 }

@@ -14,5 +14,5 @@ void mnuVset(QWidget *owner, EditBox &box, const Ini &ini, const AskFunction &as
 // デフォルト: asks, then returns the edit area to the system's window colours, 9 points and
 // left alignment, and resets the stored colours.
 void mnuVsetB(QWidget *owner, EditBox &box, const Ini &ini, const AskFunction &ask);
-// ユーザー定型: the phrase list usDic.
-void mnuToolCust(QWidget *owner, EditBox &box, const Ini &ini);
+// ユーザー定型: the phrase list usDic; `ask` tells the user when a phrase cannot be saved.
+void mnuToolCust(QWidget *owner, EditBox &box, const Ini &ini, const AskFunction &ask);

@@ -39,5 +39,9 @@ inline const QString usDicClose = QStringLiteral("閉じる(&C)");
 inline const QString usDicsetCaption = QStringLiteral("ユーザー定型設定");
 inline const QString usDicsetCancel = QStringLiteral("キャンセル(&C)");
 inline const QString usDicsetSave = QStringLiteral("保存(&S)");
+// Shown instead of saving when a phrase holds characters that Data.ini cannot keep;
+// %1 is those characters.
+inline const QString unstorableCharacters =
+    QStringLiteral("次の文字は保存できません。\r\n%1\r\n取り除くか置き換えてから保存してください。");
 
 } // namespace SettingsTexts

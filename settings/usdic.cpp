@@ -12,8 +12,9 @@ namespace {
 constexpr QSize clientSize(280, 160);
 }
 
-usDic::usDic(EditBox &box, const Ini &ini, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::usDic>()), m_box(box), m_ini(ini)
+usDic::usDic(EditBox &box, const Ini &ini, AskFunction ask, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::usDic>()), m_box(box), m_ini(ini),
+      m_ask(std::move(ask))
 {
     ui->setupUi(this);
     setWindowTitle(SettingsTexts::usDicCaption);
@@ -60,7 +61,7 @@ void usDic::insertSelectedPhrase()
 
 void usDic::openEditor()
 {
-    usDicset editor(m_ini, this);
+    usDicset editor(m_ini, m_ask, this);
     editor.exec();
     // The list becomes active again now; read the phrases here as well, in case the
     // window system does not report the activation.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/editbox.h"
+#include "common/questionbox.h"
 
 #include <QDialog>
 
@@ -19,7 +20,7 @@ class usDic : public QDialog
     Q_OBJECT
 
 public:
-    usDic(EditBox &box, const Ini &ini, QWidget *parent = nullptr);
+    usDic(EditBox &box, const Ini &ini, AskFunction ask, QWidget *parent = nullptr);
     ~usDic() override;
 
     // Replaces the ten rows with the stored phrases.
@@ -35,4 +36,5 @@ private:
     std::unique_ptr<Ui::usDic> ui;
     EditBox &m_box;
     const Ini &m_ini;
+    AskFunction m_ask;
 };

@@ -3,6 +3,7 @@
 
 #include "dialogframe.h"
 #include "phrases.h"
+#include "platform/cp932.h"
 #include "settingstexts.h"
 
 #include <limits>
@@ -11,8 +12,8 @@ namespace {
 constexpr QSize clientSize(290, 270);
 }
 
-usDicset::usDicset(const Ini &ini, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::usDicset>()), m_ini(ini)
+usDicset::usDicset(const Ini &ini, AskFunction ask, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::usDicset>()), m_ini(ini), m_ask(std::move(ask))
 {
     ui->setupUi(this);
     setWindowTitle(SettingsTexts::usDicsetCaption);
@@ -40,8 +41,24 @@ void usDicset::save()
 {
     Phrases phrases;
     const auto edits = boxes();
-    for (std::size_t slot = 0; slot < edits.size(); ++slot)
+    QString unstorable;
+    QLineEdit *firstUnstorable = nullptr;
+    for (std::size_t slot = 0; slot < edits.size(); ++slot) {
         phrases[slot] = edits[slot]->text();
+        const auto before = unstorable.size();
+        encodeCp932(phrases[slot], &unstorable);
+        if (!firstUnstorable && unstorable.size() != before)
+            firstUnstorable = edits[slot];
+    }
+    // Data.ini would keep such a character as '?', changing the phrase behind the
+    // user's back; nothing is written until the phrases can be kept as typed.
+    if (firstUnstorable) {
+        m_ask(this, {SettingsTexts::usDicsetCaption,
+                     SettingsTexts::unstorableCharacters.arg(unstorable), Question::Buttons::Ok,
+                     Question::Icon::Warning});
+        firstUnstorable->setFocus();
+        return;
+    }
     writePhrases(m_ini, phrases);
     accept();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/questionbox.h"
+
 #include <QDialog>
 
 #include <array>
@@ -13,13 +15,15 @@ class usDicset;
 }
 
 // The phrase editor: the ten user phrases in ten boxes. "保存" writes all ten slots;
-// "キャンセル" and the close box write none.
+// "キャンセル" and the close box write none. Nor does "保存" while a phrase holds a
+// character that Data.ini's code page cannot keep: `ask` tells the user which, and the
+// editor stays open with the edits.
 class usDicset : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit usDicset(const Ini &ini, QWidget *parent = nullptr);
+    usDicset(const Ini &ini, AskFunction ask, QWidget *parent = nullptr);
     ~usDicset() override;
 
 private:
@@ -28,4 +32,5 @@ private:
 
     std::unique_ptr<Ui::usDicset> ui;
     const Ini &m_ini;
+    AskFunction m_ask;
 };

@@ -231,6 +231,7 @@ private slots:
     void savingTenEmptyBoxesWritesTenEmptyValues();
     void longPhraseIsStoredWholeAndReadBackShortened();
     void japanesePhraseRoundTripsInCp932();
+    void phraseTheFileCannotHoldIsNotSaved();
     void listReReadsOnActivation();
     void doubleClickWithoutSelectionInsertsNothing();
 };
@@ -746,7 +747,7 @@ void tst_Settings::emptyListRemovesTheSelection()
     Fixture f;
     f.box.content = u"xabcx"_s;
     f.box.setSelection(1, 3);
-    usDic list(f.box, f.ini);
+    usDic list(f.box, f.ini, f.answers.function());
     list.show();
     QCOMPARE(listRows(list), QStringList(10, QString()));
 
@@ -781,7 +782,7 @@ void tst_Settings::savedPhraseShowsAtOnceAndInsertsAtTheCaret()
         child<QPushButton>(window, "Command2")->click();
     }, &listDriven);
 
-    mnuToolCust(nullptr, f.box, f.ini);
+    mnuToolCust(nullptr, f.box, f.ini, showQuestion);
 
     QVERIFY(listDriven);
     QVERIFY(editorDriven);
@@ -805,7 +806,7 @@ void tst_Settings::cancelOrCloseBoxWritesNothing()
     f.ini.SetIniValue(PhraseKeys::usDic, u"lt1"_s, u"stored"_s);
     const QByteArray before = f.fileBytes();
     {
-        usDicset editor(f.ini);
+        usDicset editor(f.ini, f.answers.function());
         editor.show();
         QCOMPARE(child<QLineEdit>(&editor, "Text1")->text(), u"stored"_s);
         child<QLineEdit>(&editor, "Text1")->setText(u"edited"_s);
@@ -817,7 +818,7 @@ void tst_Settings::cancelOrCloseBoxWritesNothing()
         QVERIFY(!editor.isVisible());
     }
     QCOMPARE(f.fileBytes(), before);
-    usDicset reopened(f.ini);
+    usDicset reopened(f.ini, f.answers.function());
     QCOMPARE(child<QLineEdit>(&reopened, "Text1")->text(), u"stored"_s);
     QCOMPARE(child<QLineEdit>(&reopened, "Text10")->text(), QString());
 }
@@ -827,9 +828,9 @@ void tst_Settings::savingTenEmptyBoxesWritesTenEmptyValues()
     Fixture f;
     for (int slot = 1; slot <= 5; ++slot)
         f.ini.SetIniValue(PhraseKeys::usDic, PhraseKeys::slotKey(slot), u"phrase %1"_s.arg(slot));
-    usDic list(f.box, f.ini);
+    usDic list(f.box, f.ini, f.answers.function());
     {
-        usDicset editor(f.ini, &list);
+        usDicset editor(f.ini, f.answers.function(), &list);
         for (int slot = 1; slot <= 5; ++slot)
             child<QLineEdit>(&editor, qPrintable(u"Text%1"_s.arg(slot)))->clear();
         child<QPushButton>(&editor, "Command1")->click();
@@ -850,16 +851,16 @@ void tst_Settings::longPhraseIsStoredWholeAndReadBackShortened()
     Fixture f;
     const QString phrase = QString(150, u'a') + QString(150, u'b');
     {
-        usDicset editor(f.ini);
+        usDicset editor(f.ini, f.answers.function());
         child<QLineEdit>(&editor, "Text5")->setText(phrase);
         child<QPushButton>(&editor, "Command1")->click();
     }
     QVERIFY(f.fileBytes().contains(phrase.toLatin1()));
 
     const QString shortened = phrase.left(254);
-    usDic list(f.box, f.ini);
+    usDic list(f.box, f.ini, f.answers.function());
     QCOMPARE(listRows(list).value(4), shortened);
-    usDicset editor(f.ini);
+    usDicset editor(f.ini, f.answers.function());
     QCOMPARE(child<QLineEdit>(&editor, "Text5")->text(), shortened);
     child<QPushButton>(&editor, "Command1")->click();
     QVERIFY(!f.fileBytes().contains(phrase.toLatin1()));
@@ -871,19 +872,40 @@ void tst_Settings::japanesePhraseRoundTripsInCp932()
     Fixture f;
     const QString phrase = u"定型文～テスト"_s;
     {
-        usDicset editor(f.ini);
+        usDicset editor(f.ini, f.answers.function());
         child<QLineEdit>(&editor, "Text1")->setText(phrase);
         child<QPushButton>(&editor, "Command1")->click();
     }
     QVERIFY(f.fileBytes().contains(QByteArray::fromHex("92e88c5e95b68160836583588367")));
-    usDic list(f.box, f.ini);
+    usDic list(f.box, f.ini, f.answers.function());
     QCOMPARE(listRows(list).value(0), phrase);
+}
+
+void tst_Settings::phraseTheFileCannotHoldIsNotSaved()
+{
+    Fixture f;
+    f.ini.SetIniValue(PhraseKeys::usDic, u"lt1"_s, u"stored"_s);
+    const QByteArray before = f.fileBytes();
+    usDicset editor(f.ini, f.answers.function());
+    editor.show();
+    child<QLineEdit>(&editor, "Text1")->setText(u"new"_s);
+    child<QLineEdit>(&editor, "Text4")->setText(u"café 😀 é"_s);
+
+    child<QPushButton>(&editor, "Command1")->click();
+
+    QCOMPARE(f.answers.asked.size(), 1);
+    QCOMPARE(f.answers.asked.first().buttons, Question::Buttons::Ok);
+    QVERIFY(f.answers.asked.first().text.contains(u"é😀"_s));
+    QVERIFY(editor.isVisible());
+    QCOMPARE(child<QLineEdit>(&editor, "Text4")->text(), u"café 😀 é"_s);
+    QCOMPARE(f.fileBytes(), before); // not even the phrases that could be kept
+    editor.reject();
 }
 
 void tst_Settings::listReReadsOnActivation()
 {
     Fixture f;
-    usDic list(f.box, f.ini);
+    usDic list(f.box, f.ini, f.answers.function());
     QCOMPARE(listRows(list).value(9), QString());
     f.ini.SetIniValue(PhraseKeys::usDic, u"lt10"_s, u"later"_s);
 
@@ -899,7 +921,7 @@ void tst_Settings::doubleClickWithoutSelectionInsertsNothing()
     f.ini.SetIniValue(PhraseKeys::usDic, u"lt1"_s, u"phrase"_s);
     f.box.content = u"keep"_s;
     f.box.setSelection(0, 4);
-    usDic list(f.box, f.ini);
+    usDic list(f.box, f.ini, f.answers.function());
     auto *phraseList = child<QListWidget>(&list, "usDicList");
     phraseList->clearSelection();
 
