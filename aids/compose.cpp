@@ -63,10 +63,11 @@ BarGraph ComposeBarGraph(const BarGraphNumbers &numbers)
 
 int phraseNumber(double r)
 {
-    // Rounding could carry r just below 1 up to 11; keep every draw on a phrase.
-    const double k = std::floor(r * phrasesPerList + 1);
+    // ⌊r × 10⌋ + 1 rather than ⌊r × 10 + 1⌋: adding 1 before the floor rounds some r
+    // just below a tenth up to the next phrase.
+    const double k = std::floor(r * phrasesPerList) + 1;
     if (!(k >= 1))
-        return 1;
+        return 1; // r below 0 or not a number
     return int(std::min<double>(k, phrasesPerList));
 }
 

@@ -22,7 +22,7 @@ t_kao::t_kao(EditBox &box, QWidget *owner)
     for (int row = 0; row < list->count(); ++row)
         rows += list->sizeHintForRow(row);
     const int width = std::max(list->sizeHintForColumn(0) + list->fontMetrics().height() * 2,
-                               list->fontMetrics().height() * 8);
+                               list->fontMetrics().height() * 10);
     list->setFixedSize(width + frame, rows + frame);
 
     connect(list, &QListWidget::itemDoubleClicked, this, &t_kao::insertEmoticon);
