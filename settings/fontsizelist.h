@@ -6,8 +6,8 @@
 #include <optional>
 
 // The rows of the appearance dialog's size list, in points, in list order.
-inline constexpr std::array<int, 14> fontSizeRows = {8, 9, 10, 11, 12, 14, 16, 18,
-                                                     20, 22, 24, 26, 28, 36};
+inline constexpr std::array<int, 14> fontSizeRows = {8,  9,  10, 11, 12, 14, 16,
+                                                     18, 20, 22, 24, 26, 28, 36};
 
 // The text of a size list row: the size in plain decimal form.
 QString fontSizeRowText(int points);

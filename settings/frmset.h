@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/editbox.h"
 #include "colourkeys.h"
+#include "common/editbox.h"
 #include "common/questionbox.h"
 
 #include <QDialog>

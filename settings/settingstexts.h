@@ -41,7 +41,7 @@ inline const QString usDicsetCancel = QStringLiteral("キャンセル(&C)");
 inline const QString usDicsetSave = QStringLiteral("保存(&S)");
 // Shown instead of saving when a phrase holds characters that Data.ini cannot keep;
 // %1 is those characters.
-inline const QString unstorableCharacters =
-    QStringLiteral("次の文字は保存できません。\r\n%1\r\n取り除くか置き換えてから保存してください。");
+inline const QString unstorableCharacters = QStringLiteral(
+    "次の文字は保存できません。\r\n%1\r\n取り除くか置き換えてから保存してください。");
 
 } // namespace SettingsTexts

@@ -53,9 +53,9 @@ void usDicset::save()
     // Data.ini would keep such a character as '?', changing the phrase behind the
     // user's back; nothing is written until the phrases can be kept as typed.
     if (firstUnstorable) {
-        m_ask(this, {SettingsTexts::usDicsetCaption,
-                     SettingsTexts::unstorableCharacters.arg(unstorable), Question::Buttons::Ok,
-                     Question::Icon::Warning});
+        m_ask(this,
+              {SettingsTexts::usDicsetCaption, SettingsTexts::unstorableCharacters.arg(unstorable),
+               Question::Buttons::Ok, Question::Icon::Warning});
         firstUnstorable->setFocus();
         return;
     }

@@ -3,8 +3,8 @@
 #include "settings/colourschemes.h"
 #include "settings/defaultappearance.h"
 #include "settings/frmset.h"
-#include "settings/phrases.h"
 #include "settings/ini.h"
+#include "settings/phrases.h"
 #include "settings/settingscommands.h"
 #include "settings/usdic.h"
 #include "settings/usdicset.h"
@@ -105,8 +105,7 @@ struct Fixture
     }
 };
 
-template<typename T>
-T *child(QWidget *window, const char *name)
+template <typename T> T *child(QWidget *window, const char *name)
 {
     T *found = window->findChild<T *>(QString::fromLatin1(name));
     if (!found)
@@ -361,7 +360,8 @@ void tst_Settings::schemeListShowsDefaultAtEveryOpening()
     frmset reopened(f.box, f.ini, f.answers.function());
     QCOMPARE(child<QComboBox>(&reopened, "Combo1")->currentText(), u"デフォルト"_s);
     // The bars start where the last opening left them.
-    QCOMPARE(numberLabels(reopened), QStringList({u"255"_s, u"255"_s, u"255"_s, u"0"_s, u"0"_s, u"255"_s}));
+    QCOMPARE(numberLabels(reopened),
+             QStringList({u"255"_s, u"255"_s, u"255"_s, u"0"_s, u"0"_s, u"255"_s}));
     reopened.done(QDialog::Accepted);
 }
 
@@ -640,7 +640,8 @@ void tst_Settings::saveAnswered()
     } else {
         QVERIFY(dialog.isVisible());
         QCOMPARE(f.fileBytes(), before);
-        QCOMPARE(numberLabels(dialog), QStringList({u"0"_s, u"0"_s, u"255"_s, u"255"_s, u"255"_s, u"0"_s}));
+        QCOMPARE(numberLabels(dialog),
+                 QStringList({u"0"_s, u"0"_s, u"255"_s, u"255"_s, u"255"_s, u"0"_s}));
         dialog.done(QDialog::Accepted);
     }
 }
@@ -727,11 +728,14 @@ void tst_Settings::resetThroughTheRealQuestionBox()
     f.box.backgroundColour = QColor(4, 5, 6);
     bool answered = false;
     QString shownText;
-    onNextModal("QMessageBox", [&](QWidget *modal) {
-        auto *box = static_cast<QMessageBox *>(modal);
-        shownText = box->windowTitle() + u'|' + box->text();
-        box->button(QMessageBox::Yes)->click();
-    }, &answered);
+    onNextModal(
+        "QMessageBox",
+        [&](QWidget *modal) {
+            auto *box = static_cast<QMessageBox *>(modal);
+            shownText = box->windowTitle() + u'|' + box->text();
+            box->button(QMessageBox::Yes)->click();
+        },
+        &answered);
 
     mnuVsetB(nullptr, f.box, f.ini, showQuestion);
 
@@ -768,19 +772,25 @@ void tst_Settings::savedPhraseShowsAtOnceAndInsertsAtTheCaret()
     bool listDriven = false;
     bool editorDriven = false;
     QStringList rowsAfterSave;
-    onNextModal("usDic", [&](QWidget *window) {
-        auto &list = *static_cast<usDic *>(window);
-        QCOMPARE(window->windowTitle(), u"ユーザー定型"_s);
-        onNextModal("usDicset", [&](QWidget *editor) {
-            child<QLineEdit>(editor, "Text3")->setText(u"よろしく"_s);
-            child<QPushButton>(editor, "Command1")->click();
-        }, &editorDriven);
-        child<QPushButton>(window, "Command1")->click(); // returns when the editor has closed
-        rowsAfterSave = listRows(list);
-        doubleClickRow(list, 2);
-        doubleClickRow(list, 2);
-        child<QPushButton>(window, "Command2")->click();
-    }, &listDriven);
+    onNextModal(
+        "usDic",
+        [&](QWidget *window) {
+            auto &list = *static_cast<usDic *>(window);
+            QCOMPARE(window->windowTitle(), u"ユーザー定型"_s);
+            onNextModal(
+                "usDicset",
+                [&](QWidget *editor) {
+                    child<QLineEdit>(editor, "Text3")->setText(u"よろしく"_s);
+                    child<QPushButton>(editor, "Command1")->click();
+                },
+                &editorDriven);
+            child<QPushButton>(window, "Command1")->click(); // returns when the editor has closed
+            rowsAfterSave = listRows(list);
+            doubleClickRow(list, 2);
+            doubleClickRow(list, 2);
+            child<QPushButton>(window, "Command2")->click();
+        },
+        &listDriven);
 
     mnuToolCust(nullptr, f.box, f.ini, showQuestion);
 
