@@ -1,0 +1,25 @@
+#include "fonts.h"
+
+#include <QApplication>
+#include <QFont>
+
+using namespace Qt::StringLiterals;
+
+void installJapaneseFonts()
+{
+    // Metric-compatible stand-ins first, then the common Japanese families.
+    QFont::insertSubstitutions(u"ＭＳ Ｐゴシック"_s,
+                               {u"IPAPGothic"_s, u"Noto Sans CJK JP"_s, u"sans-serif"_s});
+    QFont::insertSubstitutions(u"ＭＳ Ｐ明朝"_s,
+                               {u"IPAPMincho"_s, u"Noto Serif CJK JP"_s, u"serif"_s});
+
+    // Kanji and kana look different in Chinese fonts; prefer Japanese ones for every
+    // character the interface font lacks.
+    QFont font = QApplication::font();
+    QStringList families = font.families();
+    if (families.isEmpty())
+        families << font.family();
+    families << u"Noto Sans CJK JP"_s << u"IPAPGothic"_s;
+    font.setFamilies(families);
+    QApplication::setFont(font);
+}

@@ -1,0 +1,341 @@
+#include "textbox.h"
+
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QScopedValueRollback>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace {
+
+// The character-format property of a block break that holds its line end when that is
+// not CR LF. It lives on the break character itself, so it goes when the break is
+// deleted, whichever of the two blocks the document keeps, and undo brings it back.
+constexpr int breakProperty = QTextFormat::UserProperty + 1;
+
+const QString crLf = QStringLiteral("\r\n");
+
+// A block's character format is the format of the break before it.
+bool hasRecordedBreak(const QTextBlock &block)
+{
+    return block.position() > 0 && block.charFormat().hasProperty(breakProperty);
+}
+
+// The line end that precedes `block` in the document's text.
+QString breakBefore(const QTextBlock &block)
+{
+    const QVariant recorded = block.charFormat().property(breakProperty);
+    return recorded.isValid() ? recorded.toString() : crLf;
+}
+
+// QTextCursor::insertText turns each of these into a block break; reading them in the same
+// order as it does gives, break by break, the line end each block follows.
+bool isBlockBreak(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0)
+           || c == QChar(0xFDD1);
+}
+
+} // namespace
+
+// Counts itself in the box while its block carries a recorded line end. A block's user
+// data dies with the block, so the count follows deletions without a scan; undo and redo
+// bring the property back without it, which the change handling mends in the changed range.
+class TextBox::BreakMark final : public QTextBlockUserData
+{
+public:
+    explicit BreakMark(int &count) : m_count(count) { ++m_count; }
+    ~BreakMark() override { --m_count; }
+
+private:
+    int &m_count;
+};
+
+TextBox::TextBox(QWidget *parent) : QPlainTextEdit(parent)
+{
+    setObjectName(QStringLiteral("Text"));
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    connect(document(), &QTextDocument::contentsChange, this, &TextBox::onContentsChange);
+}
+
+TextBox::~TextBox()
+{
+    // The marks refer to the count; let them go before it does.
+    disconnect(document(), nullptr, this, nullptr);
+    document()->clear();
+}
+
+void TextBox::setDocumentText(const QString &text)
+{
+    {
+        // The breaks are recorded here at once, without a change per block.
+        const QScopedValueRollback loading(m_loading, true);
+        document()->setUndoRedoEnabled(false);
+        setPlainText(text);
+        QTextBlock block = document()->firstBlock();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (!isBlockBreak(c))
+                continue;
+            QString lineEnd(c);
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
+                lineEnd = crLf;
+                ++i;
+            }
+            block = block.next();
+            if (lineEnd == crLf)
+                continue;
+            QTextCursor separator(block);
+            separator.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+            QTextCharFormat format;
+            format.setProperty(breakProperty, lineEnd);
+            separator.mergeCharFormat(format);
+            block.setUserData(new BreakMark(m_specialBreaks));
+        }
+        document()->setUndoRedoEnabled(true); // also empties the undo store
+    }
+    m_lastEditWasUndo = false;
+    m_modified = true;
+    emit textEdited();
+}
+
+void TextBox::onContentsChange(int position, int removed, int added)
+{
+    if (m_loading || (removed == 0 && added == 0))
+        return;
+    const QTextBlock first = document()->findBlock(position);
+    QTextBlock last = document()->findBlock(position + added);
+    if (!last.isValid())
+        last = document()->lastBlock();
+    markBreaksIn(first, last);
+    if (m_undoing)
+        m_undoChangedText = true;
+    else
+        m_lastEditWasUndo = false;
+    m_modified = true;
+    emit textEdited();
+}
+
+void TextBox::markBreaksIn(const QTextBlock &first, const QTextBlock &last)
+{
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        const bool recorded = hasRecordedBreak(block);
+        if (recorded && !block.userData())
+            block.setUserData(new BreakMark(m_specialBreaks));
+        else if (!recorded && block.userData())
+            block.setUserData(nullptr);
+        if (block == last)
+            break;
+    }
+}
+
+void TextBox::insertWithCrLf(QTextCursor &cursor, QStringView text)
+{
+    // New characters take the format of the one before the caret, which may be a break
+    // with a recorded line end; the breaks inserted here are CR LF, so drop the record.
+    QTextCharFormat format = cursor.charFormat();
+    if (format.hasProperty(breakProperty)) {
+        format.clearProperty(breakProperty);
+        cursor.setCharFormat(format);
+    }
+    cursor.insertText(text.toString());
+}
+
+QString TextBox::textBetween(int from, int to) const
+{
+    QString result;
+    if (from >= to)
+        return result;
+    for (QTextBlock block = document()->findBlock(from); block.isValid(); block = block.next()) {
+        // The break before a block sits just before its first character.
+        const int start = block.position();
+        if (start > from && start - 1 < to && block != document()->firstBlock())
+            result += breakBefore(block);
+        if (start >= to)
+            break;
+        const int begin = std::max(from, start) - start;
+        const int end = std::min(to, start + block.length() - 1) - start;
+        if (end > begin)
+            result += QStringView(block.text()).mid(begin, end - begin);
+    }
+    return result;
+}
+
+QString TextBox::text() const
+{
+    return textBetween(0, document()->characterCount() - 1);
+}
+
+int TextBox::characterCount() const
+{
+    const int crLfBreaks = document()->blockCount() - 1 - m_specialBreaks;
+    return document()->characterCount() - 1 + crLfBreaks;
+}
+
+int TextBox::unitsBefore(int position) const
+{
+    const QTextBlock block = document()->findBlock(position);
+    int crLfBreaks = block.blockNumber();
+    if (m_specialBreaks > 0) {
+        for (QTextBlock b = document()->firstBlock().next();
+             b.isValid() && b.blockNumber() <= block.blockNumber(); b = b.next()) {
+            if (b.userData())
+                --crLfBreaks;
+        }
+    }
+    return position + crLfBreaks;
+}
+
+int TextBox::positionAt(int units) const
+{
+    if (units <= 0)
+        return 0;
+    if (units >= characterCount())
+        return document()->characterCount() - 1;
+    int blockUnits = 0; // units before the current block
+    for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
+        if (block != document()->firstBlock())
+            blockUnits += int(breakBefore(block).size());
+        const int textLength = block.length() - 1;
+        if (units <= blockUnits + textLength)
+            return block.position() + (units - blockUnits);
+        const QTextBlock next = block.next();
+        if (next.isValid() && units < blockUnits + textLength + int(breakBefore(next).size()))
+            return block.position() + textLength; // inside a CR LF: before the CR
+        blockUnits += textLength;
+    }
+    return document()->characterCount() - 1;
+}
+
+int TextBox::selectionStart() const
+{
+    return unitsBefore(textCursor().selectionStart());
+}
+
+int TextBox::selectionLength() const
+{
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return 0;
+    return unitsBefore(cursor.selectionEnd()) - unitsBefore(cursor.selectionStart());
+}
+
+void TextBox::setSelection(int start, int length)
+{
+    const int count = characterCount();
+    start = std::clamp(start, 0, count);
+    length = std::clamp(length, 0, count - start);
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(positionAt(start));
+    cursor.setPosition(positionAt(start + length), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+QString TextBox::selectedText() const
+{
+    const QTextCursor cursor = textCursor();
+    return textBetween(cursor.selectionStart(), cursor.selectionEnd());
+}
+
+void TextBox::replaceSelection(const QString &text)
+{
+    QTextCursor cursor = textCursor();
+    if (text.isEmpty() && !cursor.hasSelection())
+        return;
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    insertWithCrLf(cursor, text);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+double TextBox::fontSize() const
+{
+    return font().pointSizeF();
+}
+
+void TextBox::setFontSize(double points)
+{
+    QFont changed = font();
+    changed.setPointSizeF(points);
+    setFont(changed);
+}
+
+void TextBox::setFontFamily(const QString &family)
+{
+    QFont changed = font();
+    changed.setFamilies({family});
+    setFont(changed);
+}
+
+void TextBox::setTextColor(const QColor &colour)
+{
+    QPalette changed = palette();
+    changed.setColor(QPalette::Active, QPalette::Text, colour);
+    changed.setColor(QPalette::Inactive, QPalette::Text, colour);
+    setPalette(changed);
+}
+
+void TextBox::setBackgroundColor(const QColor &colour)
+{
+    QPalette changed = palette();
+    changed.setColor(QPalette::Active, QPalette::Base, colour);
+    changed.setColor(QPalette::Inactive, QPalette::Base, colour);
+    setPalette(changed);
+}
+
+void TextBox::setAlignment(Alignment alignment)
+{
+    QTextOption option = document()->defaultTextOption();
+    switch (alignment) {
+    case Alignment::Left:
+        option.setAlignment(Qt::AlignLeft);
+        break;
+    case Alignment::Center:
+        option.setAlignment(Qt::AlignHCenter);
+        break;
+    case Alignment::Right:
+        option.setAlignment(Qt::AlignRight);
+        break;
+    }
+    document()->setDefaultTextOption(option);
+}
+
+void TextBox::undoLastEdit()
+{
+    m_undoChangedText = false;
+    m_undoing = true;
+    if (m_lastEditWasUndo)
+        redo();
+    else
+        undo();
+    m_undoing = false;
+    if (m_undoChangedText)
+        m_lastEditWasUndo = !m_lastEditWasUndo;
+}
+
+void TextBox::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Undo)) {
+        undoLastEdit();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Enter never replaces a selection; without one it starts a CR LF line.
+        if (!textCursor().hasSelection())
+            replaceSelection(crLf);
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void TextBox::insertFromMimeData(const QMimeData *source)
+{
+    if (source->hasText())
+        replaceSelection(source->text());
+}

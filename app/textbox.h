@@ -1,0 +1,71 @@
+#pragma once
+
+#include "common/editbox.h"
+
+#include <QPlainTextEdit>
+
+class QTextBlock;
+
+// The document's edit box. It keeps the document's text exactly, line ends included:
+// QTextDocument turns every line end into a block break, so each break that is not
+// CR LF is recorded as a property of the block that follows it, where undo and redo
+// carry it. Positions and counts are in the document's units, in which CR LF counts
+// two. Every break the box inserts itself (Enter, paste, drop, insertions) is CR LF.
+class TextBox final : public QPlainTextEdit, public EditBox
+{
+    Q_OBJECT
+
+public:
+    explicit TextBox(QWidget *parent = nullptr);
+    ~TextBox() override;
+
+    // Replaces the whole text, keeping its line ends; the edit cannot be undone.
+    void setDocumentText(const QString &text);
+
+    QString text() const override;
+    int characterCount() const override;
+    int selectionStart() const override;
+    int selectionLength() const override;
+    void setSelection(int start, int length) override;
+    QString selectedText() const override;
+    void replaceSelection(const QString &text) override;
+
+    double fontSize() const override;
+    void setFontSize(double points) override;
+    void setFontFamily(const QString &family);
+    void setTextColor(const QColor &colour) override;
+    void setBackgroundColor(const QColor &colour) override;
+    void setAlignment(Alignment alignment) override;
+
+    // One level of undo: the first call reverses the last edit, the next one reverses
+    // that undo, and so on.
+    void undoLastEdit();
+
+    bool isModified() const { return m_modified; }
+    void setModified(bool modified) { m_modified = modified; }
+
+signals:
+    // After every change of the text, whoever made it; never after a change of look.
+    void textEdited();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
+
+private:
+    class BreakMark;
+
+    void onContentsChange(int position, int removed, int added);
+    void markBreaksIn(const QTextBlock &first, const QTextBlock &last);
+    void insertWithCrLf(QTextCursor &cursor, QStringView text);
+    int unitsBefore(int position) const;
+    int positionAt(int units) const;
+    QString textBetween(int from, int to) const;
+
+    int m_specialBreaks = 0; // live BreakMarks: breaks in the text that are not CR LF
+    bool m_modified = false;
+    bool m_loading = false;
+    bool m_undoing = false;
+    bool m_undoChangedText = false;
+    bool m_lastEditWasUndo = false;
+};

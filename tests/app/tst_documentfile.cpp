@@ -1,0 +1,118 @@
+#include "tests.h"
+
+#include "app/documentfile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString writeFile(const QTemporaryDir &folder, const QByteArray &bytes)
+{
+    const QString path = folder.filePath(u"doc.txt"_s);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the fixture");
+    return path;
+}
+
+QByteArray filled(qsizetype size, char last)
+{
+    QByteArray bytes(size, 'a');
+    if (size > 0)
+        bytes[size - 1] = last;
+    return bytes;
+}
+
+} // namespace
+
+void DocumentFileTest::readsWithLimits_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qsizetype>("expectedLength");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("empty file") << QByteArray() << qsizetype(0) << false;
+    QTest::newRow("10 bytes ending in Ctrl+Z") << filled(10, 0x1A) << qsizetype(9) << false;
+    QTest::newRow("Ctrl+Z alone") << QByteArray("\x1a") << qsizetype(0) << false;
+    QTest::newRow("Ctrl+Z inside stays") << QByteArray("a\x1a" "b") << qsizetype(3) << false;
+    QTest::newRow("exactly 57000 bytes") << filled(57000, 'z') << qsizetype(57000) << false;
+    QTest::newRow("60000 bytes cut at 57000") << filled(60000, 'z') << qsizetype(57000) << true;
+    QByteArray markerAtLimit = filled(60000, 'z');
+    markerAtLimit[56999] = 0x1A;
+    QTest::newRow("Ctrl+Z as byte 57000 of a longer file") << markerAtLimit << qsizetype(56999) << true;
+    QTest::newRow("NUL bytes") << QByteArray("a\0b\0", 4) << qsizetype(4) << false;
+}
+
+void DocumentFileTest::readsWithLimits()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qsizetype, expectedLength);
+    QFETCH(bool, cut);
+    QTemporaryDir folder;
+    const DocumentFile file = readDocumentFile(writeFile(folder, bytes));
+    QCOMPARE(file.status, DocumentFile::Status::Read);
+    QCOMPARE(file.document.text.size(), expectedLength);
+    QCOMPARE(file.document.text, QString::fromLatin1(bytes.left(expectedLength)));
+    QCOMPARE(file.isCut(), cut);
+    QCOMPARE(file.fileSize, bytes.size());
+}
+
+void DocumentFileTest::refusesWhatItCannotRead()
+{
+    QTemporaryDir folder;
+    const DocumentFile missing = readDocumentFile(folder.filePath(u"none.txt"_s));
+    QCOMPARE(missing.status, DocumentFile::Status::Missing);
+
+    const DocumentFile directory = readDocumentFile(folder.path());
+    QCOMPARE(directory.status, DocumentFile::Status::Unreadable);
+    QVERIFY(!directory.error.isEmpty());
+
+    // A pipe without a writer must not block the read.
+    const QString fifo = folder.filePath(u"pipe"_s);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const DocumentFile pipe = readDocumentFile(fifo);
+    QCOMPARE(pipe.status, DocumentFile::Status::Unreadable);
+
+    const DocumentFile device = readDocumentFile(u"/dev/zero"_s);
+    QCOMPARE(device.status, DocumentFile::Status::Unreadable);
+
+    if (::geteuid() != 0) {
+        const QString locked = writeFile(folder, "secret");
+        QFile::setPermissions(locked, QFileDevice::WriteOwner);
+        const DocumentFile denied = readDocumentFile(locked);
+        QCOMPARE(denied.status, DocumentFile::Status::Unreadable);
+        QVERIFY(!denied.error.isEmpty());
+    }
+}
+
+void DocumentFileTest::detectsEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<DocumentEncoding>("encoding");
+    QTest::newRow("CP932 with CR LF and LF") << QByteArray("\x82\xa0\r\n\x88\xa4\n")
+                                            << u"あ\r\n愛\n"_s << DocumentEncoding::Cp932;
+    QTest::newRow("UTF-8 without a mark") << QByteArray("\xe3\x81\x82") << u"あ"_s
+                                         << DocumentEncoding::Utf8;
+    QTest::newRow("UTF-8 with a mark") << QByteArray("\xef\xbb\xbf" "a") << u"a"_s
+                                      << DocumentEncoding::Utf8WithBom;
+    QTest::newRow("invalid CP932 kept") << QByteArray("\x82\r\n") << QChar(0xDC82) + u"\r\n"_s
+                                       << DocumentEncoding::Cp932;
+}
+
+void DocumentFileTest::detectsEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(DocumentEncoding, encoding);
+    QTemporaryDir folder;
+    const DocumentFile file = readDocumentFile(writeFile(folder, bytes));
+    QCOMPARE(file.document.text, text);
+    QCOMPARE(file.document.encoding, encoding);
+}

@@ -1,0 +1,273 @@
+#include "tests.h"
+
+#include "app/textbox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void typeKey(TextBox &box, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(&box, key, modifiers);
+}
+
+} // namespace
+
+void TextBoxTest::lineEndsSurviveReadAndWrite_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("blocks");
+    QTest::newRow("CR LF lines") << u"ab\r\nc\r\n"_s << 3;
+    QTest::newRow("LF lines") << u"ab\nc\n"_s << 3;
+    QTest::newRow("lone CR lines") << u"ab\rc\r"_s << 3;
+    QTest::newRow("mixed, CR before CR LF") << u"a\r\r\nb\n\rc"_s << 5;
+    QTest::newRow("paragraph separator kept") << u"a\u2029b"_s << 2;
+    QTest::newRow("line separator and nbsp stay in the line") << u"a\u2028b\u00a0c"_s << 1;
+    QTest::newRow("NUL and escapes stay") << u"a\u0000b"_s + QChar(0xDC85) + u"\r\n"_s << 2;
+    QTest::newRow("empty") << QString() << 1;
+}
+
+void TextBoxTest::lineEndsSurviveReadAndWrite()
+{
+    QFETCH(QString, text);
+    QFETCH(int, blocks);
+    TextBox box;
+    box.setDocumentText(text);
+    QCOMPARE(box.document()->blockCount(), blocks);
+    QCOMPARE(box.text(), text);
+    QCOMPARE(box.characterCount(), text.size());
+    // A file read cannot be undone.
+    box.undoLastEdit();
+    QCOMPARE(box.text(), text);
+}
+
+void TextBoxTest::countsAndPositionsUseCrLfUnits()
+{
+    TextBox box;
+    box.setDocumentText(u"ab\r\nc\nde"_s);
+    QCOMPARE(box.characterCount(), 8);
+    box.setSelection(4, 1); // "c", after the CR LF
+    QCOMPARE(box.selectedText(), u"c"_s);
+    QCOMPARE(box.selectionStart(), 4);
+    QCOMPARE(box.selectionLength(), 1);
+    box.setSelection(1, 5); // "b", CR LF, "c", LF
+    QCOMPARE(box.selectedText(), u"b\r\nc\n"_s);
+    QCOMPARE(box.selectionLength(), 5);
+    box.setSelection(6, 2);
+    QCOMPARE(box.selectedText(), u"de"_s);
+    box.setSelection(0, box.characterCount());
+    QCOMPARE(box.selectedText(), box.text());
+}
+
+void TextBoxTest::setSelectionClampsAndSkipsIntoCrLf()
+{
+    TextBox box;
+    box.setDocumentText(u"ab\r\ncd"_s);
+    box.setSelection(-5, 3);
+    QCOMPARE(box.selectionStart(), 0);
+    box.setSelection(3, 0); // between CR and LF: the caret goes before the CR
+    QCOMPARE(box.selectionStart(), 2);
+    box.setSelection(4, 100);
+    QCOMPARE(box.selectedText(), u"cd"_s);
+    box.setSelection(100, 1);
+    QCOMPARE(box.selectionStart(), 6);
+    QCOMPARE(box.selectionLength(), 0);
+}
+
+void TextBoxTest::enterInsertsCrLfAndIsDroppedOverASelection()
+{
+    TextBox box;
+    box.setDocumentText(u"abc\nxyz"_s);
+    box.setSelection(1, 1);
+    typeKey(box, Qt::Key_Return);
+    QCOMPARE(box.text(), u"abc\nxyz"_s);
+    QCOMPARE(box.selectedText(), u"b"_s);
+
+    box.setSelection(4, 0); // start of the line after the LF
+    typeKey(box, Qt::Key_Return);
+    QCOMPARE(box.text(), u"abc\n\r\nxyz"_s);
+    box.setSelection(7, 0);
+    typeKey(box, Qt::Key_Enter);
+    typeKey(box, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(box.text(), u"abc\n\r\nx\r\n\r\nyz"_s);
+    QCOMPARE(box.characterCount(), 13);
+}
+
+void TextBoxTest::insertionsBreakLinesWithCrLf_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("caret");
+    QTest::newRow("at the caret") << u"ab"_s << 1 << 0 << u"X"_s << u"aXb"_s << 2;
+    QTest::newRow("replaces the selection") << u"xabcx"_s << 1 << 3 << u"12345"_s << u"x12345x"_s << 6;
+    QTest::newRow("empty text removes the selection") << u"xabcx"_s << 1 << 3 << QString() << u"xx"_s << 1;
+    QTest::newRow("every break becomes CR LF") << u"ab"_s << 1 << 0 << u"1\n2\r3\r\n"_s
+                                               << u"a1\r\n2\r\n3\r\nb"_s << 10;
+    QTest::newRow("inside a line after an LF") << u"a\nbc"_s << 3 << 0 << u"1\n2"_s
+                                               << u"a\nb1\r\n2c"_s << 7;
+    QTest::newRow("across an LF") << u"a\nb\rc"_s << 0 << 3 << u"Z"_s << u"Z\rc"_s << 1;
+    // Deleting from a line start removes the emptied block rather than the next one.
+    QTest::newRow("from a line start through an LF") << u"x\ra\nb"_s << 2 << 2 << QString()
+                                                     << u"x\rb"_s << 2;
+    QTest::newRow("from a line start into the next line") << u"x\ra\nb\rc"_s << 2 << 3 << QString()
+                                                          << u"x\r\rc"_s << 2;
+}
+
+void TextBoxTest::insertionsBreakLinesWithCrLf()
+{
+    QFETCH(QString, document);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(QString, inserted);
+    QFETCH(QString, expected);
+    QFETCH(int, caret);
+    TextBox box;
+    box.setDocumentText(document);
+    box.setSelection(start, length);
+    box.replaceSelection(inserted);
+    QCOMPARE(box.text(), expected);
+    QCOMPARE(box.characterCount(), expected.size());
+    QCOMPARE(box.selectionStart(), caret);
+    QCOMPARE(box.selectionLength(), 0);
+}
+
+void TextBoxTest::pasteIsOneEditWithCrLf()
+{
+    TextBox box;
+    box.setDocumentText(u"a\nb"_s);
+    box.setSelection(3, 0);
+    QApplication::clipboard()->setText(u"x\ny\nz"_s);
+    QSignalSpy changes(&box, &TextBox::textEdited);
+    box.paste();
+    QCOMPARE(box.text(), u"a\nbx\r\ny\r\nz"_s);
+    QCOMPARE(changes.count(), 1);
+    box.undoLastEdit();
+    QCOMPARE(box.text(), u"a\nb"_s);
+
+}
+
+void TextBoxTest::recordedLineEndsFollowEditsUndoAndRedo()
+{
+    TextBox box;
+    box.setDocumentText(u"a\nb\rc\r\nd"_s);
+    box.setSelection(1, 1); // the LF
+    box.replaceSelection(QString());
+    QCOMPARE(box.text(), u"ab\rc\r\nd"_s);
+    QCOMPARE(box.characterCount(), 7);
+    box.undo();
+    QCOMPARE(box.text(), u"a\nb\rc\r\nd"_s);
+    QCOMPARE(box.characterCount(), 8);
+    box.redo();
+    QCOMPARE(box.text(), u"ab\rc\r\nd"_s);
+    box.undo();
+
+    // Backspace and Delete next to a recorded break.
+    box.setSelection(4, 0); // after the CR
+    typeKey(box, Qt::Key_Backspace);
+    QCOMPARE(box.text(), u"a\nbc\r\nd"_s);
+    box.setSelection(1, 0);
+    typeKey(box, Qt::Key_Delete);
+    QCOMPARE(box.text(), u"abc\r\nd"_s);
+    box.undo();
+    box.undo();
+    QCOMPARE(box.text(), u"a\nb\rc\r\nd"_s);
+    QCOMPARE(box.characterCount(), 8);
+}
+
+void TextBoxTest::randomEditsKeepTextAndCountInStep()
+{
+    // Edits, undos and redos in any order: the count must always be the text's length,
+    // and undoing everything must give back the text as read.
+    const QString original = u"one\ntwo\rthree\r\nfour\n\nfive\r\r\nsix"_s;
+    TextBox box;
+    box.setDocumentText(original);
+    QRandomGenerator random(932);
+    const QStringList pieces = {u"x"_s, u"\r\n"_s, u"y\nz"_s, QString(), u"\r"_s};
+    int edits = 0;
+    for (int step = 0; step < 400; ++step) {
+        const int count = box.characterCount();
+        switch (random.bounded(5)) {
+        case 0:
+        case 1: {
+            const int start = random.bounded(count + 1);
+            box.setSelection(start, random.bounded(count - start + 1));
+            box.replaceSelection(pieces.at(random.bounded(int(pieces.size()))));
+            ++edits;
+            break;
+        }
+        case 2:
+            box.setSelection(random.bounded(count + 1), 0);
+            typeKey(box, random.bounded(2) ? Qt::Key_Backspace : Qt::Key_Delete);
+            ++edits;
+            break;
+        case 3:
+            box.undo();
+            break;
+        case 4:
+            box.redo();
+            break;
+        }
+        QCOMPARE(box.characterCount(), box.text().size());
+    }
+    while (box.document()->isUndoAvailable())
+        box.undo();
+    QCOMPARE(box.text(), original);
+    QVERIFY(edits > 0);
+}
+
+void TextBoxTest::menuUndoIsOneLevel()
+{
+    TextBox box;
+    box.setDocumentText(u"ab"_s);
+    box.setSelection(2, 0);
+    QTest::keyClicks(&box, u"c"_s);
+    box.undoLastEdit();
+    QCOMPARE(box.text(), u"ab"_s);
+    box.undoLastEdit();
+    QCOMPARE(box.text(), u"abc"_s);
+    box.undoLastEdit();
+    QCOMPARE(box.text(), u"ab"_s);
+    QVERIFY(box.isModified());
+
+    // The undo key does the same.
+    box.undoLastEdit();
+    QCOMPARE(box.text(), u"abc"_s);
+    typeKey(box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(box.text(), u"ab"_s);
+
+    // Nothing to undo: nothing happens.
+    TextBox fresh;
+    fresh.undoLastEdit();
+    QCOMPARE(fresh.text(), QString());
+}
+
+void TextBoxTest::changeSignalForTextOnly()
+{
+    TextBox box;
+    QSignalSpy changes(&box, &TextBox::textEdited);
+    box.setFontSize(20);
+    box.setFontFamily(u"IPAPMincho"_s);
+    box.setTextColor(Qt::blue);
+    box.setBackgroundColor(Qt::yellow);
+    box.setAlignment(EditBox::Alignment::Center);
+    box.setSelection(0, 0);
+    box.replaceSelection(QString());
+    QCOMPARE(changes.count(), 0);
+    QVERIFY(!box.isModified());
+    QCOMPARE(box.fontSize(), 20.0);
+
+    box.replaceSelection(u"a\r\nb"_s);
+    QCOMPARE(changes.count(), 1);
+    QVERIFY(box.isModified());
+    QTest::keyClicks(&box, u"xy"_s);
+    QCOMPARE(changes.count(), 3);
+}
