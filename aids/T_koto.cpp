@@ -19,8 +19,8 @@ T_koto::T_koto(EditBox &box, QWidget *owner)
     // The list takes the upper two thirds, the meaning the lower third; the list is as
     // wide as its longest proverb.
     const int frame = 2 * list->frameWidth();
-    const int width = list->sizeHintForColumn(0) + list->verticalScrollBar()->sizeHint().width()
-                      + frame + list->fontMetrics().height();
+    const int width = list->sizeHintForColumn(0) + list->verticalScrollBar()->sizeHint().width() +
+                      frame + list->fontMetrics().height();
     const int listHeight = list->sizeHintForRow(0) * 14 + frame;
     list->setFixedSize(width, listHeight);
     ui->imi->setFixedSize(width, listHeight / 2);

@@ -1,5 +1,7 @@
 #include "emoticons.h"
 
+// One entry per line, as they appear in the list.
+// clang-format off
 const std::array<QStringView, 21> emoticons = {
     u"(^_^)",
     u"(＾o＾)／",
@@ -23,3 +25,4 @@ const std::array<QStringView, 21> emoticons = {
     u"（逃）",
     u"（焦）",
 };
+// clang-format on

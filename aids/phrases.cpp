@@ -1,5 +1,7 @@
 #include "phrases.h"
 
+// One phrase per line, numbered 1 to 10 from the top of each list.
+// clang-format off
 const std::array<Phrases, 6> randomPhrases = {{
     // time
     {
@@ -80,3 +82,4 @@ const std::array<Phrases, 6> randomPhrases = {{
         u"孵化させました。",
     },
 }};
+// clang-format on

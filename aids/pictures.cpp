@@ -4,6 +4,7 @@
 
 namespace {
 
+// clang-format off
 // Falling snow: ゜ and 。 scattered over ideographic spaces.
 const std::array<QStringView, 3> snow = {
     u"゜。　。　。゜　。　゜　゜　。　。　゜　゜　。゜　゜　゜　。゜",
@@ -25,6 +26,8 @@ const std::array<QStringView, 5> sea = {
     u"~~ ~~ ^ ~~ ~~ ^~ ~ ~~ ^ ^~ ~ ~ ^~ ^ ~ ~~ ~ ~ ~~ ^ ~ ~~ ",
     u"^~ ~~ ~~^~~~ ~^ ~ ~~~^ ^~~~^~ ^~~~~ ~~ ~ ^~~~^ ~~~",
 };
+
+// clang-format on
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "proverbs.h"
 
+// One entry per line, as they appear in the list.
+// clang-format off
 const std::array<Proverb, 40> proverbs = {{
     {u"青は藍より出でて藍より青し",
      u"弟子が師匠より優れていること。"},
@@ -82,3 +84,4 @@ const std::array<Proverb, 40> proverbs = {{
     {u"雪に霜を加える",
      u"同様のものを加えることの例え。または無駄な努力。"},
 }};
+// clang-format on

@@ -22,8 +22,8 @@ public:
     State validate(QString &input, int &pos) const override
     {
         for (qsizetype i = 0; i < input.size();) {
-            const bool pair = input[i].isHighSurrogate() && i + 1 < input.size()
-                              && input[i + 1].isLowSurrogate();
+            const bool pair =
+                input[i].isHighSurrogate() && i + 1 < input.size() && input[i + 1].isLowSurrogate();
             if (pair) {
                 i += 2;
             } else if (input[i].isSurrogate()) {

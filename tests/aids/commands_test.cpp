@@ -78,8 +78,8 @@ QRegularExpression sentencePattern()
             alternatives << QRegularExpression::escape(phrase.toString());
         lists << u"("_s + alternatives.join(u'|') + u")"_s;
     }
-    return QRegularExpression(u"\\A\r\n"_s + lists.mid(0, 4).join(QString()) + u"\r\n"_s
-                              + lists.mid(4).join(QString()) + u"\\z"_s);
+    return QRegularExpression(u"\\A\r\n"_s + lists.mid(0, 4).join(QString()) + u"\r\n"_s +
+                              lists.mid(4).join(QString()) + u"\\z"_s);
 }
 
 } // namespace
@@ -202,14 +202,12 @@ void CommandTest::toolWindowsOpenModally_data()
     QTest::addColumn<QString>("inserted");
 
     QTest::newRow("顔文字: double-click position 12") << u"t_kao"_s << 0 << u"( ; _ ; )"_s;
-    QTest::newRow("文字線: OK with the initial contents")
-        << u"t_sen"_s << 1 << u"☆☆☆☆☆☆☆☆☆☆☆"_s;
+    QTest::newRow("文字線: OK with the initial contents") << u"t_sen"_s << 1 << u"☆☆☆☆☆☆☆☆☆☆☆"_s;
     QTest::newRow("簡易グラフ: 作成 with the initial texts")
         << u"T_glf"_s << 2
-        << u" \r\n＿＿＿＿＿＿＿＿＿HF＿＿＿＿＿＿＿＿＿Max\r\n"_s
-               + u"■"_s.repeated(20) + u"\r\n"_s + u"■"_s.repeated(16) + u"\r\n"_s
-               + u"■"_s.repeated(12) + u"\r\n"_s + u"■"_s.repeated(8) + u"\r\n"_s
-               + u"■"_s.repeated(4);
+        << u" \r\n＿＿＿＿＿＿＿＿＿HF＿＿＿＿＿＿＿＿＿Max\r\n"_s + u"■"_s.repeated(20) +
+               u"\r\n"_s + u"■"_s.repeated(16) + u"\r\n"_s + u"■"_s.repeated(12) + u"\r\n"_s +
+               u"■"_s.repeated(8) + u"\r\n"_s + u"■"_s.repeated(4);
     QTest::newRow("ことわざ辞典: double-click 晴天の霹靂") << u"T_koto"_s << 3 << u"晴天の霹靂"_s;
 }
 

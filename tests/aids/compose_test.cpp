@@ -123,13 +123,16 @@ void ComposeTest::proverbEntries_data()
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("proverb");
     QTest::addColumn<QString>("meaning");
-    QTest::newRow("first") << 0 << u"青は藍より出でて藍より青し"_s << u"弟子が師匠より優れていること。"_s;
-    QTest::newRow("one inch ahead") << 3 << u"一寸先は闇"_s << u"すぐ先のことも定かではない様子。"_s;
-    QTest::newRow("comma inside the proverb")
-        << 6 << u"馬には乗ってみよ、人には添うてみよ"_s << u"実際に体験してみなければ良否は判断できない。"_s;
+    QTest::newRow("first") << 0 << u"青は藍より出でて藍より青し"_s
+                           << u"弟子が師匠より優れていること。"_s;
+    QTest::newRow("one inch ahead")
+        << 3 << u"一寸先は闇"_s << u"すぐ先のことも定かではない様子。"_s;
+    QTest::newRow("comma inside the proverb") << 6 << u"馬には乗ってみよ、人には添うてみよ"_s
+                                              << u"実際に体験してみなければ良否は判断できない。"_s;
     QTest::newRow("position 10") << 10 << u"思い半ばに過ぐ"_s << u"十分に想像できる。"_s;
     QTest::newRow("five characters") << 27 << u"晴天の霹靂"_s << u"思いがけない事件や出来事。"_s;
-    QTest::newRow("last") << 39 << u"雪に霜を加える"_s << u"同様のものを加えることの例え。または無駄な努力。"_s;
+    QTest::newRow("last") << 39 << u"雪に霜を加える"_s
+                          << u"同様のものを加えることの例え。または無駄な努力。"_s;
 }
 
 void ComposeTest::proverbEntries()
@@ -258,8 +261,8 @@ void ComposeTest::barGraph_data()
     QTest::addColumn<bool>("completed");
 
     const QList<double> initial = {100, 80, 60, 40, 20};
-    QTest::newRow("initial texts") << 100.0 << initial << graphText({20, 16, 12, 8, 4}, false)
-                                   << true;
+    QTest::newRow("initial texts")
+        << 100.0 << initial << graphText({20, 16, 12, 8, 4}, false) << true;
     QTest::newRow("w 19.8 gives 19 squares")
         << 100.0 << QList<double>{99, 0, 0, 0, 0} << graphText({19, 0, 0, 0, 0}, false) << true;
     QTest::newRow("w 0.8 gives an empty line")
@@ -275,16 +278,14 @@ void ComposeTest::barGraph_data()
         << 100.0 << QList<double>{150, 80, 60, 40, 20} << graphText({}, true) << false;
     QTest::newRow("negative value after a bar")
         << 100.0 << QList<double>{50, -1, 60, 40, 20} << graphText({10}, true) << false;
-    QTest::newRow("last value out of range")
-        << 100.0 << QList<double>{100, 80, 60, 40, 101} << graphText({20, 16, 12, 8}, true)
-        << false;
+    QTest::newRow("last value out of range") << 100.0 << QList<double>{100, 80, 60, 40, 101}
+                                             << graphText({20, 16, 12, 8}, true) << false;
     QTest::newRow("maximum 1 and value 10: w 200")
         << 1.0 << QList<double>{10, 0, 0, 0, 0} << graphText({}, true) << false;
     QTest::newRow("quotient beyond a double is out of range")
         << 1e-300 << QList<double>{1e300, 0, 0, 0, 0} << graphText({}, true) << false;
-    QTest::newRow("largest doubles: full bars")
-        << DBL_MAX << QList<double>{DBL_MAX, 0, 0, 0, 0} << graphText({20, 0, 0, 0, 0}, false)
-        << true;
+    QTest::newRow("largest doubles: full bars") << DBL_MAX << QList<double>{DBL_MAX, 0, 0, 0, 0}
+                                                << graphText({20, 0, 0, 0, 0}, false) << true;
     QTest::newRow("value that is not a number is out of range")
         << 100.0 << QList<double>{std::numeric_limits<double>::quiet_NaN(), 0, 0, 0, 0}
         << graphText({}, true) << false;
@@ -358,22 +359,26 @@ void ComposeTest::pictureLines_data()
     const int snow = int(Picture::Snow);
     const int meadow = int(Picture::Meadow);
     const int sea = int(Picture::Sea);
-    QTest::newRow("snow 1") << snow << 0 << 31
-                            << u"゜。 1 。 1 。゜ 1 。 1 ゜ 1 ゜ 1 。 1 。 1 ゜ 1 ゜ 1 。゜ 1 ゜ 1 ゜ 1 。゜"_s
-                            << ideographic;
+    QTest::newRow("snow 1")
+        << snow << 0 << 31
+        << u"゜。 1 。 1 。゜ 1 。 1 ゜ 1 ゜ 1 。 1 。 1 ゜ 1 ゜ 1 。゜ 1 ゜ 1 ゜ 1 。゜"_s
+        << ideographic;
     QTest::newRow("snow 2: one ASCII space before the half-width stop")
         << snow << 1 << 31
-        << u"。 1 。 1 。 1 ゜ 2 。 1 ゜ 3 。 1 ゜ 1 ゜。 2 。゜ 1 。 _ \uFF61 1 。"_s << ideographic;
+        << u"。 1 。 1 。 1 ゜ 2 。 1 ゜ 3 。 1 ゜ 1 ゜。 2 。゜ 1 。 _ \uFF61 1 。"_s
+        << ideographic;
     QTest::newRow("snow 3") << snow << 2 << 30
-                            << u"1 ゜ 1 。。 1 ゜。゜ 2 。。 1 ゜ 2 ゜。 3 。 1 。゜ 3 。"_s << ideographic;
+                            << u"1 ゜ 1 。。 1 ゜。゜ 2 。。 1 ゜ 2 ゜。 3 。 1 。゜ 3 。"_s
+                            << ideographic;
     QTest::newRow("meadow 1: three trailing ideographic spaces")
         << meadow << 0 << 24 << u"1 γ 2 γ 2 νγ 2 ν 2 ν 1 ν 1 γ 1 γ 3"_s << ideographic;
-    QTest::newRow("meadow 2: ground line") << meadow << 1 << 20 << u"￣"_s.repeated(20)
-                                           << ideographic;
+    QTest::newRow("meadow 2: ground line")
+        << meadow << 1 << 20 << u"￣"_s.repeated(20) << ideographic;
     QTest::newRow("sea 1: four trailing spaces")
         << sea << 0 << 65 << u"6 ^ 4 ~ 8 ~ 8 ~ 10 ~ 6 ~ 3 ^ 4 ~ 3 ^ 4"_s << ascii;
     QTest::newRow("sea 2") << sea << 1 << 62
-                           << u"3 ~ 6 ~ 1 ~ 5 ~ 2 ~ 2 ~ 4 ~ 2 ~ 5 ~ 1 ~ 3 ^ 6 ~ 4 ~~ 3 ~"_s << ascii;
+                           << u"3 ~ 6 ~ 1 ~ 5 ~ 2 ~ 2 ~ 4 ~ 2 ~ 5 ~ 1 ~ 3 ^ 6 ~ 4 ~~ 3 ~"_s
+                           << ascii;
     QTest::newRow("sea 3: two trailing spaces")
         << sea << 2 << 58
         << u"1 ~ 1 ~ 2 ~ 1 ~~ 1 ~ 3 ~ 1 ~ 2 ~~ 1 ~ 3 ~~ 1 ~~ 2 ~ 1 ~ 1 ~ 2 ~ 1 ^ 2 ^ 1 ^ 2 ^ 2 ~~ 2"_s

@@ -51,8 +51,7 @@ void verifyUnchanged(const FakeEditBox &box)
     QCOMPARE(box.changes, 0);
 }
 
-template <typename T>
-T *control(QWidget &window, const char *name)
+template <typename T> T *control(QWidget &window, const char *name)
 {
     T *found = window.findChild<T *>(QString::fromLatin1(name));
     if (!found)
@@ -68,8 +67,7 @@ void showAndWait(QWidget &window)
 
 using WindowFactory = std::function<std::unique_ptr<QDialog>(EditBox &, QWidget *)>;
 
-template <typename Window>
-WindowFactory factory()
+template <typename Window> WindowFactory factory()
 {
     return [](EditBox &box, QWidget *owner) { return std::make_unique<Window>(box, owner); };
 }
@@ -258,8 +256,8 @@ void WindowTest::senOk_data()
     QTest::newRow("letters: one copy") << star << u"abc"_s << true << star << u"0"_s;
     QTest::newRow("007 shows 7") << star << u"007"_s << true << star.repeated(8) << u"7"_s;
     QTest::newRow("2.50 shows 2.5") << star << u"2.50"_s << true << star.repeated(3) << u"2.5"_s;
-    QTest::newRow("blanks are dropped") << star << u" 1 2 "_s << true << star.repeated(13)
-                                        << u"12"_s;
+    QTest::newRow("blanks are dropped")
+        << star << u" 1 2 "_s << true << star.repeated(13) << u"12"_s;
     QTest::newRow("pattern ab, count 1: abab") << u"ab"_s << u"1"_s << true << u"abab"_s << u"1"_s;
     QTest::newRow("empty pattern removes the selection")
         << QString() << u"3"_s << true << QString() << u"3"_s;
@@ -373,8 +371,8 @@ void WindowTest::kotoArrowKeysUpdateMeaning()
     auto *meaning = control<QPlainTextEdit>(window, "imi");
     clickRow(list, 3);
     QCOMPARE(meaning->toPlainText(), proverbs[3].meaning.toString());
-    const QList<std::pair<Qt::Key, int>> steps = {{Qt::Key_Down, 4}, {Qt::Key_Down, 5},
-                                                  {Qt::Key_Up, 4}};
+    const QList<std::pair<Qt::Key, int>> steps = {
+        {Qt::Key_Down, 4}, {Qt::Key_Down, 5}, {Qt::Key_Up, 4}};
     for (const auto &[key, row] : steps) {
         QTest::keyClick(list, key);
         QCOMPARE(list->currentRow(), row);
@@ -430,7 +428,8 @@ void WindowTest::glfInitialContents()
     FakeEditBox box;
     T_glf window(box);
     showAndWait(window);
-    const QStringList labels = {u"Max値"_s, u"数値A"_s, u"数値B"_s, u"数値C"_s, u"数値D"_s, u"数値E"_s};
+    const QStringList labels = {u"Max値"_s, u"数値A"_s, u"数値B"_s,
+                                u"数値C"_s, u"数値D"_s, u"数値E"_s};
     const QStringList texts = {u"100"_s, u"100"_s, u"80"_s, u"60"_s, u"40"_s, u"20"_s};
     QList<QLineEdit *> boxes;
     for (int i = 0; i < 6; ++i) {
@@ -466,37 +465,47 @@ void WindowTest::glfCreate_data()
     QTest::addColumn<QStringList>("shown");
 
     const QStringList initial = {u"100"_s, u"100"_s, u"80"_s, u"60"_s, u"40"_s, u"20"_s};
-    QTest::newRow("initial texts") << initial << graphText({20, 16, 12, 8, 4}, false) << true
-                                   << initial;
+    QTest::newRow("initial texts")
+        << initial << graphText({20, 16, 12, 8, 4}, false) << true << initial;
     QTest::newRow("boxes are rewritten: 080, letters, 1,5, empty, blanks")
         << QStringList{u"100"_s, u"080"_s, u"abc"_s, u"1,5"_s, QString(), u" 2 0 "_s}
         << graphText({16, 0, 0, 0, 4}, false) << true
         << QStringList{u"100"_s, u"80"_s, u"0"_s, u"1"_s, u"0"_s, u"20"_s};
-    QTest::newRow("maximum 0")
-        << QStringList{u"0"_s, u"100"_s, u"80"_s, u"60"_s, u"40"_s, u"20"_s}
-        << graphText({}, true) << false << QStringList{u"0"_s, u"100"_s, u"80"_s, u"60"_s, u"40"_s, u"20"_s};
+    QTest::newRow("maximum 0") << QStringList{u"0"_s, u"100"_s, u"80"_s, u"60"_s, u"40"_s, u"20"_s}
+                               << graphText({}, true) << false
+                               << QStringList{u"0"_s, u"100"_s, u"80"_s, u"60"_s, u"40"_s, u"20"_s};
     QTest::newRow("empty maximum shows 0")
         << QStringList{QString(), u"100"_s, u"80"_s, u"60"_s, u"40"_s, u"20"_s}
-        << graphText({}, true) << false << QStringList{u"0"_s, u"100"_s, u"80"_s, u"60"_s, u"40"_s, u"20"_s};
+        << graphText({}, true) << false
+        << QStringList{u"0"_s, u"100"_s, u"80"_s, u"60"_s, u"40"_s, u"20"_s};
     QTest::newRow("maximum of letters shows 0")
         << QStringList{u"Max"_s, u"100"_s, u"80"_s, u"60"_s, u"40"_s, u"20"_s}
-        << graphText({}, true) << false << QStringList{u"0"_s, u"100"_s, u"80"_s, u"60"_s, u"40"_s, u"20"_s};
-    QTest::newRow("maximum -5")
-        << QStringList{u"-5"_s, u"100"_s, u"80"_s, u"60"_s, u"40"_s, u"20"_s}
-        << graphText({}, true) << false << QStringList{u"-5"_s, u"100"_s, u"80"_s, u"60"_s, u"40"_s, u"20"_s};
+        << graphText({}, true) << false
+        << QStringList{u"0"_s, u"100"_s, u"80"_s, u"60"_s, u"40"_s, u"20"_s};
+    QTest::newRow("maximum -5") << QStringList{u"-5"_s, u"100"_s, u"80"_s,
+                                               u"60"_s, u"40"_s,  u"20"_s}
+                                << graphText({}, true) << false
+                                << QStringList{u"-5"_s, u"100"_s, u"80"_s,
+                                               u"60"_s, u"40"_s,  u"20"_s};
     QTest::newRow("A 150: error, nothing for B to E")
         << QStringList{u"100"_s, u"150"_s, u"80"_s, u"60"_s, u"40"_s, u"20"_s}
-        << graphText({}, true) << false << QStringList{u"100"_s, u"150"_s, u"80"_s, u"60"_s, u"40"_s, u"20"_s};
+        << graphText({}, true) << false
+        << QStringList{u"100"_s, u"150"_s, u"80"_s, u"60"_s, u"40"_s, u"20"_s};
     QTest::newRow("A 50, B -1: a bar of 10, then the error")
         << QStringList{u"100"_s, u"50"_s, u"-1"_s, u"60"_s, u"40"_s, u"20"_s}
-        << graphText({10}, true) << false << QStringList{u"100"_s, u"50"_s, u"-1"_s, u"60"_s, u"40"_s, u"20"_s};
+        << graphText({10}, true) << false
+        << QStringList{u"100"_s, u"50"_s, u"-1"_s, u"60"_s, u"40"_s, u"20"_s};
     QTest::newRow("maximum 1,5 reads 1: A 10 is out of range")
-        << QStringList{u"1,5"_s, u"10"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s}
-        << graphText({}, true) << false << QStringList{u"1"_s, u"10"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s};
+        << QStringList{u"1,5"_s, u"10"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s} << graphText({}, true)
+        << false << QStringList{u"1"_s, u"10"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s};
     QTest::newRow("numbers beyond a double read as the largest")
         << QStringList{u"1E+400"_s, u"1E+400"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s}
-        << graphText({20, 0, 0, 0, 0}, false) << true
-        << QStringList{u"1.79769313486232E+308"_s, u"1.79769313486232E+308"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s};
+        << graphText({20, 0, 0, 0, 0}, false) << true << QStringList{u"1.79769313486232E+308"_s,
+                                                                     u"1.79769313486232E+308"_s,
+                                                                     u"0"_s,
+                                                                     u"0"_s,
+                                                                     u"0"_s,
+                                                                     u"0"_s};
 }
 
 void WindowTest::glfCreate()
@@ -542,9 +551,9 @@ void WindowTest::closeBoxInsertsNothing_data()
     QTest::addColumn<WindowFactory>("create");
     QTest::addColumn<WindowUse>("use");
     using Use = WindowUse;
-    QTest::newRow("t_kao after selecting an item") << factory<t_kao>() << Use([](QDialog &w) {
-        clickRow(w.findChild<QListWidget *>(u"ListKao"_s), 5);
-    });
+    QTest::newRow("t_kao after selecting an item")
+        << factory<t_kao>()
+        << Use([](QDialog &w) { clickRow(w.findChild<QListWidget *>(u"ListKao"_s), 5); });
     QTest::newRow("t_sen after editing") << factory<t_sen>() << Use([](QDialog &w) {
         w.findChild<QLineEdit *>(u"textnom"_s)->setText(u"5"_s);
         w.findChild<QLineEdit *>(u"Cmbmozisen"_s)->setText(u"x"_s);
@@ -555,9 +564,9 @@ void WindowTest::closeBoxInsertsNothing_data()
         clickRow(list, 27);
         QTest::keyClicks(w.findChild<QPlainTextEdit *>(u"imi"_s), u"memo"_s);
     });
-    QTest::newRow("T_glf after editing") << factory<T_glf>() << Use([](QDialog &w) {
-        w.findChild<QLineEdit *>(u"Text1"_s)->setText(u"7"_s);
-    });
+    QTest::newRow("T_glf after editing")
+        << factory<T_glf>()
+        << Use([](QDialog &w) { w.findChild<QLineEdit *>(u"Text1"_s)->setText(u"7"_s); });
 }
 
 void WindowTest::closeBoxInsertsNothing()
