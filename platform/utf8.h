@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+// UTF-8 that keeps every byte: a byte that does not start a well-formed sequence (an
+// overlong form, an encoded surrogate, a stray continuation byte, a sequence cut short)
+// decodes to U+DC00 + byte, and encodeUtf8 writes such a character back as that byte.
+QString decodeUtf8(QByteArrayView bytes);
+
+// Encodes `text`; an unpaired surrogate other than U+DC80..U+DCFF is written as '?' and
+// appended to `unencodable` (each distinct character once).
+QByteArray encodeUtf8(QStringView text, QString *unencodable = nullptr);
+
+struct Utf8Scan
+{
+    bool wellFormed = true;    // every sequence is complete and valid
+    bool hasMultiByte = false; // at least one complete sequence of two or more bytes
+    qsizetype cutTail = 0;     // bytes of an unfinished but valid sequence at the very end
+};
+
+// How `bytes` stand as UTF-8. An unfinished sequence at the end is not counted against
+// wellFormed but reported in cutTail.
+Utf8Scan scanUtf8(QByteArrayView bytes);
