@@ -1,0 +1,120 @@
+#include "testhelpers.h"
+#include "testregistry.h"
+
+#include "platform/appfolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class AppFolderTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    QByteArray savedConfigHome;
+    QByteArray savedHome;
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        savedConfigHome = qgetenv("XDG_CONFIG_HOME");
+        savedHome = qgetenv("HOME");
+    }
+
+    void cleanup()
+    {
+        qputenv("XDG_CONFIG_HOME", savedConfigHome);
+        qputenv("HOME", savedHome);
+        dir.reset();
+    }
+
+    void folderWithSlash_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("root keeps its one slash") << u"/"_s << u"/"_s;
+        QTest::newRow("a folder gets a slash") << u"/opt/tessera"_s << u"/opt/tessera/"_s;
+        QTest::newRow("a slash is not doubled") << u"/opt/tessera/"_s << u"/opt/tessera/"_s;
+    }
+
+    void folderWithSlash()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, expected);
+        QCOMPARE(::folderWithSlash(folder), expected);
+    }
+
+    void programFolderIsTheExecutablesFolder()
+    {
+        const QString folder = programFolder();
+        QCOMPARE(folder, QCoreApplication::applicationDirPath() + u'/');
+        QVERIFY(QDir::isAbsolutePath(folder));
+        QVERIFY(!folder.contains(u"//"_s));
+        QVERIFY(QFileInfo::exists(folder +
+                                  QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
+    }
+
+    void settingsFolder_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("writable program folder") << u"writable"_s << u"<program>/"_s;
+        QTest::newRow("writable program folder with Data.ini")
+            << u"with Data.ini"_s << u"<program>/"_s;
+        QTest::newRow("program folder that cannot be written")
+            << u"unwritable"_s << u"<config>/tessera/"_s;
+        QTest::newRow("read-only Data.ini") << u"read-only Data.ini"_s << u"<config>/tessera/"_s;
+        QTest::newRow("Data.ini is a folder") << u"Data.ini folder"_s << u"<config>/tessera/"_s;
+        QTest::newRow("no XDG_CONFIG_HOME") << u"no config home"_s << u"<home>/.config/tessera/"_s;
+        QTest::newRow("relative XDG_CONFIG_HOME is ignored")
+            << u"relative config home"_s << u"<home>/.config/tessera/"_s;
+    }
+
+    void settingsFolder()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+        const QString program = dir->filePath(u"program"_s);
+        const QString config = dir->filePath(u"config"_s);
+        const QString home = dir->filePath(u"home"_s);
+        QVERIFY(QDir().mkdir(program));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+        qputenv("HOME", QFile::encodeName(home));
+
+        QString programFolder = program;
+        if (kind == u"with Data.ini") {
+            writeBytes(program + u"/Data.ini"_s, "[a]\r\n"_ba);
+        } else if (kind == u"unwritable") {
+            // Under a regular file nothing can be created, not even by root.
+            writeBytes(program + u"/file"_s, "x"_ba);
+            programFolder = program + u"/file/"_s;
+        } else if (kind == u"read-only Data.ini") {
+            writeBytes(program + u"/Data.ini"_s, "[a]\r\n"_ba);
+            QVERIFY(QFile::setPermissions(program + u"/Data.ini"_s, QFile::ReadOwner));
+        } else if (kind == u"Data.ini folder") {
+            QVERIFY(QDir().mkdir(program + u"/Data.ini"_s));
+        } else if (kind == u"no config home" || kind == u"relative config home") {
+            qputenv("XDG_CONFIG_HOME", kind == u"no config home" ? QByteArray() : "config"_ba);
+            programFolder = program + u"/file/"_s;
+            writeBytes(program + u"/file"_s, "x"_ba);
+        }
+
+        expected.replace(u"<program>"_s, program)
+            .replace(u"<config>"_s, config)
+            .replace(u"<home>"_s, home);
+        const QString folder = settingsFolderFor(programFolder);
+        QCOMPARE(folder, expected);
+        QVERIFY(QFileInfo(folder).isDir());
+    }
+};
+
+static RegisterTest<AppFolderTest> registerAppFolderTest;
+
+#include "tst_appfolder.moc"

@@ -1,0 +1,197 @@
+#include "testhelpers.h"
+#include "testregistry.h"
+
+#include "platform/atomicfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st;
+    return stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+mode_t currentUmask()
+{
+    const mode_t mask = umask(022);
+    umask(mask);
+    return mask;
+}
+
+} // namespace
+
+class AtomicFileTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+
+    QString path(const QString &name) const { return dir->filePath(name); }
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+    }
+
+    void cleanup() { dir.reset(); }
+
+    void createsNewFile()
+    {
+        QString error;
+        QVERIFY(writeFileAtomically(path(u"new.txt"_s), "abc\r\n"_ba, &error));
+        QCOMPARE(error, QString());
+        QCOMPARE(readBytes(path(u"new.txt"_s)), "abc\r\n"_ba);
+        QCOMPARE(modeOf(path(u"new.txt"_s)), mode_t(0666 & ~currentUmask()));
+        QCOMPARE(entriesOf(dir->path()), QStringList{u"new.txt"_s});
+    }
+
+    void writesEmptyFile()
+    {
+        writeBytes(path(u"f"_s), "old"_ba);
+        QVERIFY(writeFileAtomically(path(u"f"_s), QByteArray()));
+        QCOMPARE(readBytes(path(u"f"_s)), QByteArray());
+    }
+
+    void keepsPermissions_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("owner only") << 0600;
+        QTest::newRow("group may read") << 0640;
+        QTest::newRow("everyone may write") << 0666;
+        QTest::newRow("executable") << 0755;
+    }
+
+    void keepsPermissions()
+    {
+        QFETCH(int, mode);
+        const QString file = path(u"f"_s);
+        writeBytes(file, "old"_ba);
+        QCOMPARE(chmod(QFile::encodeName(file).constData(), mode_t(mode)), 0);
+        QVERIFY(writeFileAtomically(file, "new"_ba));
+        QCOMPARE(readBytes(file), "new"_ba);
+        QCOMPARE(modeOf(file), mode_t(mode));
+    }
+
+    // A link stays a link; the file it leads to gets the new bytes.
+    void symlinks_data()
+    {
+        QTest::addColumn<QString>("linkTarget");
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("relative link") << u"real"_s << true;
+        QTest::newRow("absolute link") << u"<dir>/real"_s << true;
+        QTest::newRow("link to a link") << u"middle"_s << true;
+        QTest::newRow("link into a subfolder") << u"sub/real"_s << true;
+        QTest::newRow("dangling link creates its target") << u"real"_s << false;
+    }
+
+    void symlinks()
+    {
+        QFETCH(QString, linkTarget);
+        QFETCH(bool, targetExists);
+        linkTarget.replace(u"<dir>"_s, dir->path());
+        QVERIFY(QDir(dir->path()).mkdir(u"sub"_s));
+        const QString real = linkTarget.startsWith(u"sub/") ? path(u"sub/real"_s) : path(u"real"_s);
+        if (targetExists) {
+            writeBytes(real, "old"_ba);
+            QCOMPARE(chmod(QFile::encodeName(real).constData(), 0640), 0);
+        }
+        if (linkTarget == u"middle")
+            QVERIFY(QFile::link(u"real"_s, path(u"middle"_s)));
+        QVERIFY(QFile::link(linkTarget, path(u"link"_s)));
+
+        QString error;
+        QVERIFY2(writeFileAtomically(path(u"link"_s), "new"_ba, &error), qPrintable(error));
+        QVERIFY(QFileInfo(path(u"link"_s)).isSymLink());
+        QCOMPARE(QFile::symLinkTarget(path(u"link"_s)),
+                 QFileInfo(linkTarget.startsWith(u'/') ? linkTarget : path(linkTarget))
+                     .absoluteFilePath());
+        QCOMPARE(readBytes(real), "new"_ba);
+        if (targetExists)
+            QCOMPARE(modeOf(real), mode_t(0640));
+    }
+
+    // Refused writes leave everything as it was and say why.
+    void refuses_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("path is a folder") << u"folder"_s;
+        QTest::newRow("folder is missing") << u"missing"_s;
+        QTest::newRow("folder is a regular file") << u"under a file"_s;
+        QTest::newRow("file is read-only") << u"read-only"_s;
+        QTest::newRow("file is a link to a folder") << u"link to folder"_s;
+        QTest::newRow("empty path") << u"empty"_s;
+    }
+
+    void refuses()
+    {
+        QFETCH(QString, kind);
+        QString target = path(u"f"_s);
+        if (kind == u"folder") {
+            QVERIFY(QDir(dir->path()).mkdir(u"f"_s));
+        } else if (kind == u"missing") {
+            target = path(u"missing/f"_s);
+        } else if (kind == u"under a file") {
+            writeBytes(path(u"file"_s), "x"_ba);
+            target = path(u"file/f"_s);
+        } else if (kind == u"read-only") {
+            writeBytes(target, "old"_ba);
+            QCOMPARE(chmod(QFile::encodeName(target).constData(), 0444), 0);
+        } else if (kind == u"link to folder") {
+            QVERIFY(QDir(dir->path()).mkdir(u"sub"_s));
+            QVERIFY(QFile::link(u"sub"_s, target));
+        } else if (kind == u"empty") {
+            target.clear();
+        }
+        const QStringList before = entriesOf(dir->path());
+        QString error;
+        QVERIFY(!writeFileAtomically(target, "new"_ba, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(entriesOf(dir->path()), before);
+        if (kind == u"read-only")
+            QCOMPARE(readBytes(target), "old"_ba);
+        if (kind == u"folder")
+            QVERIFY(QFileInfo(target).isDir());
+    }
+
+    // A write that fails part-way (here: the file size limit, as a full disk would)
+    // leaves the old file whole and no temporary file behind.
+    void failedWriteKeepsOldFile()
+    {
+        const QString file = path(u"f"_s);
+        const QByteArray old(1000, 'o');
+        writeBytes(file, old);
+
+        struct rlimit saved;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 4096;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString error;
+        const bool written = writeFileAtomically(file, QByteArray(100000, 'n'), &error);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, savedHandler);
+
+        QVERIFY(!written);
+        QVERIFY2(error.contains(file), qPrintable(error));
+        QCOMPARE(readBytes(file), old);
+        QCOMPARE(entriesOf(dir->path()), QStringList{u"f"_s});
+    }
+};
+
+static RegisterTest<AtomicFileTest> registerAtomicFileTest;
+
+#include "tst_atomicfile.moc"
