@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 class AppFolderTest : public QObject
@@ -16,22 +18,37 @@ class AppFolderTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> dir;
-    QByteArray savedConfigHome;
-    QByteArray savedHome;
+    std::optional<QByteArray> savedConfigHome;
+    std::optional<QByteArray> savedHome;
+
+    static std::optional<QByteArray> saved(const char *name)
+    {
+        if (!qEnvironmentVariableIsSet(name))
+            return std::nullopt;
+        return qgetenv(name);
+    }
+
+    static void restore(const char *name, const std::optional<QByteArray> &value)
+    {
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
 
 private slots:
     void init()
     {
         dir = std::make_unique<QTemporaryDir>();
         QVERIFY(dir->isValid());
-        savedConfigHome = qgetenv("XDG_CONFIG_HOME");
-        savedHome = qgetenv("HOME");
+        savedConfigHome = saved("XDG_CONFIG_HOME");
+        savedHome = saved("HOME");
     }
 
     void cleanup()
     {
-        qputenv("XDG_CONFIG_HOME", savedConfigHome);
-        qputenv("HOME", savedHome);
+        restore("XDG_CONFIG_HOME", savedConfigHome);
+        restore("HOME", savedHome);
         dir.reset();
     }
 
@@ -101,7 +118,10 @@ private slots:
         } else if (kind == u"Data.ini folder") {
             QVERIFY(QDir().mkdir(program + u"/Data.ini"_s));
         } else if (kind == u"no config home" || kind == u"relative config home") {
-            qputenv("XDG_CONFIG_HOME", kind == u"no config home" ? QByteArray() : "config"_ba);
+            if (kind == u"no config home")
+                qunsetenv("XDG_CONFIG_HOME");
+            else
+                qputenv("XDG_CONFIG_HOME", "config"_ba);
             programFolder = program + u"/file/"_s;
             writeBytes(program + u"/file"_s, "x"_ba);
         }

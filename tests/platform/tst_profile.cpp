@@ -232,6 +232,7 @@ private slots:
         QTest::newRow("folder") << u"folder"_s;
         QTest::newRow("binary file") << u"binary"_s;
         QTest::newRow("missing folder") << u"no folder"_s;
+        QTest::newRow("unreadable file") << u"unreadable"_s;
     }
 
     void readGivesDefault()
@@ -246,6 +247,12 @@ private slots:
             path = dir->filePath(u"missing/Data.ini"_s);
         else if (kind == u"binary")
             writeBytes(ini, randomBytes(1 << 16));
+        else if (kind == u"unreadable") {
+            if (!permissionsApply())
+                QSKIP("permissions do not stop this user");
+            writeBytes(ini, "[sevColor]\r\nflg=1\r\n[s]\r\nk=1\r\n"_ba);
+            QVERIFY(QFile::setPermissions(ini, QFile::WriteOwner));
+        }
         QCOMPARE(readProfileString(path, u"sevColor"_s, u"flg"_s, fallback, iniBuffer), fallback);
         QCOMPARE(readProfileString(path, u"s"_s, u"k"_s, QString(300, u'd'), iniBuffer),
                  QString(254, u'd'));
@@ -502,6 +509,7 @@ private slots:
         QTest::newRow("folder path under a regular file") << u"under a file"_s;
         QTest::newRow("Data.ini is a folder") << u"folder"_s;
         QTest::newRow("read-only Data.ini") << u"read-only"_s;
+        QTest::newRow("Data.ini that cannot be read") << u"unreadable"_s;
         QTest::newRow("folder that cannot be written") << u"read-only folder"_s;
     }
 
@@ -520,6 +528,12 @@ private slots:
         } else if (kind == u"read-only") {
             writeBytes(ini, before);
             QVERIFY(QFile::setPermissions(ini, QFile::ReadOwner | QFile::ReadGroup));
+        } else if (kind == u"unreadable") {
+            // Writing must not take a file it cannot read for a missing one.
+            if (!permissionsApply())
+                QSKIP("permissions do not stop this user");
+            writeBytes(ini, before);
+            QVERIFY(QFile::setPermissions(ini, QFile::WriteOwner));
         } else if (kind == u"read-only folder") {
             if (!permissionsApply())
                 QSKIP("permissions do not stop this user");
@@ -529,6 +543,8 @@ private slots:
         const QStringList entries = entriesOf(QFileInfo(path).absolutePath());
         const bool written = writeProfileString(path, u"a"_s, u"k"_s, u"2"_s);
         QFile::setPermissions(dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (QFileInfo(ini).isFile())
+            QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
         QVERIFY(!written);
         QCOMPARE(entriesOf(QFileInfo(path).absolutePath()), entries);
         if (QFileInfo(ini).isFile())
