@@ -47,6 +47,10 @@ private slots:
             << "\xE3\x81\x82\xFF"_ba << false << cp932 << decodeCp932("\xE3\x81\x82\xFF"_ba);
         QTest::newRow("overlong form is no UTF-8")
             << "\xC0\xAF"_ba << false << cp932 << u"\uFF80\uFF6F"_s;
+        QTest::newRow("three-byte overlong form is no UTF-8")
+            << "\xE0\x80\xAF"_ba << false << cp932 << decodeCp932("\xE0\x80\xAF"_ba);
+        QTest::newRow("code point above U+10FFFF is no UTF-8")
+            << "\xF4\x90\x80\x80"_ba << false << cp932 << decodeCp932("\xF4\x90\x80\x80"_ba);
         QTest::newRow("sequence cut by the limit stays UTF-8")
             << "\xE3\x81\x82\xE3\x81"_ba << true << utf8 << u"あ"_s + esc(0xE3) + esc(0x81);
         QTest::newRow("cut four-byte sequence") << "\xC3\xA9\xF0\x9F\x98"_ba << true << utf8
