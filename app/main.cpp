@@ -1,6 +1,6 @@
 #include "app/argumenttext.h"
+#include "app/documentsession.h"
 #include "app/fonts.h"
-#include "app/mainwindow.h"
 #include "platform/appfolder.h"
 
 #include <QApplication>
@@ -11,7 +11,9 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     installJapaneseFonts();
 
-    MainWindow window(Ini(settingsFolder()), arguments, showQuestion);
-    window.show();
+    DocumentSession session(Ini(settingsFolder()), arguments);
+    // Exit ends the program at once: no closing question, no shut-down step.
+    QObject::connect(&session, &DocumentSession::exitRequested, &application,
+                     [] { QCoreApplication::exit(0); });
     return application.exec();
 }

@@ -1,28 +1,41 @@
 #include "mainwindow.h"
 
+#include "aids/aidcommands.h"
+#include "app/datestamp.h"
 #include "app/documentlayout.h"
 #include "app/menutree.h"
 #include "app/texts.h"
 #include "app/textbox.h"
 #include "common/numericvalue.h"
 #include "common/plaindecimal.h"
+#include "readme/readmecommand.h"
 #include "settings/colourkeys.h"
+#include "settings/settingscommands.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 
-MainWindow::MainWindow(const Ini &ini, QString argumentText, AskFunction ask, QWidget *parent)
+MainWindow::MainWindow(const Ini &ini, QString argumentText, DocumentPrompts prompts,
+                       QWidget *parent)
     : QMainWindow(parent), m_ini(ini), m_argumentText(std::move(argumentText)),
-      m_ask(std::move(ask))
+      m_prompts(std::move(prompts))
 {
+    if (!m_prompts.chooseFile) {
+        m_prompts.chooseFile = [this](QWidget *parent, ComdlgFile::Mode mode) {
+            return m_fileDialog.choose(parent, mode);
+        };
+    }
     setObjectName(QStringLiteral("main"));
     setWindowTitle(Texts::programName);
     setWindowIcon(QIcon(QStringLiteral(":/tessera/icon-32.png")));
     buildMenus(menuBar());
     createControls();
+    connectMenus();
     startUp();
     resize(initialClientSize().width(),
            initialClientSize().height() + menuBar()->sizeHint().height());
@@ -83,6 +96,66 @@ QAction *MainWindow::item(const char *name) const
     return findChild<QAction *>(QString::fromLatin1(name));
 }
 
+void MainWindow::connectMenus()
+{
+    m_readme = new ReadmeCommand(this, *Text);
+    const AskFunction &ask = m_prompts.ask;
+    EditBox &box = *Text;
+    const std::pair<const char *, std::function<void()>> commands[] = {
+        {"mnuFileNew", [this] { fileNew(); }},
+        {"mnuFileOpen", [this] { fileOpen(); }},
+        {"mnuFileSave", [this] { fileSave(); }},
+        {"mnuFileSaveAs", [this] { fileSaveAs(); }},
+        {"mnuFileExit", [this] { fileExit(); }},
+        {"mnuEditUndo", [this] { Text->undoLastEdit(); }},
+        {"mnuEditCut", [this] { editCut(); }},
+        {"mnuEditCopy", [this] { editCopy(); }},
+        {"mnuEditPaste", [this] { editPaste(); }},
+        {"mnuEditAll", [this] { editSelectAll(); }},
+        {"mnuEditDate",
+         [this] {
+             Text->replaceSelection(
+                 dateTimeStamp(QDateTime::currentDateTime(), QLocale::system()));
+         }},
+        {"mnuEditFile", [this] { Text->replaceSelection(documentPath()); }},
+        {"mnuEditWarpH", [this] { jumpTo(0); }},
+        {"mnuEditWarpE", [this] { jumpTo(Text->characterCount()); }},
+        {"mnuVtextL", [this] { Text->setAlignment(EditBox::Alignment::Left); }},
+        {"mnuVtextS", [this] { Text->setAlignment(EditBox::Alignment::Center); }},
+        {"mnuVtextR", [this] { Text->setAlignment(EditBox::Alignment::Right); }},
+        {"mnuVfontG", [this] { Text->setFontFamily(Texts::gothicFace); }},
+        {"mnuVfontM", [this] { Text->setFontFamily(Texts::minchoFace); }},
+        {"mnuVset", [this, &box, &ask] { mnuVset(this, box, m_ini, ask); }},
+        {"mnuVsetB", [this, &box, &ask] { mnuVsetB(this, box, m_ini, ask); }},
+        {"mnuToolCust", [this, &box, &ask] { mnuToolCust(this, box, m_ini, ask); }},
+        {"mnuToolKao", [this, &box] { aids::mnuToolKao(this, box); }},
+        {"mnuToolMozi", [this, &box] { aids::mnuToolMozi(this, box); }},
+        {"mnuToolGraph", [this, &box] { aids::mnuToolGraph(this, box); }},
+        {"mnuToolKotowaza", [this, &box] { aids::mnuToolKotowaza(this, box); }},
+        {"mnuToolRandom", [this, &box] { aids::mnuToolRandom(this, box); }},
+        {"mnuToolSpSnow", [this, &box] { aids::mnuToolSpSnow(this, box); }},
+        {"mnuToolSpField", [this, &box] { aids::mnuToolSpField(this, box); }},
+        {"mnuToolSpSea", [this, &box] { aids::mnuToolSpSea(this, box); }},
+        {"mnuTempRm", [this] { m_readme->run(); }},
+        {"mnuTempMailn", [this, &box] { aids::mnuTempMailn(this, box); }},
+        {"mnuTempMailr", [this, &box] { aids::mnuTempMailr(this, box); }},
+        {"mnuTempMailb", [this, &box] { aids::mnuTempMailb(this, box); }},
+        {"mnuTempMailt", [this, &box] { aids::mnuTempMailt(this, box); }},
+        {"mnuHelpAbout", [this] { showAbout(); }},
+        {"mnuHelpSys", [this] { showFileInformation(); }},
+    };
+    for (const auto &[name, command] : commands)
+        connect(item(name), &QAction::triggered, this, command);
+    connect(findChild<QMenu *>(QStringLiteral("mnuEdit")), &QMenu::aboutToShow, this,
+            &MainWindow::enableEditItems);
+}
+
+void MainWindow::tell(const QString &message, const QString &path, const QString &reason)
+{
+    m_prompts.ask(this, {Texts::errorTitle, message + u'\n' + path + u'\n' + reason,
+                         Question::Buttons::Ok, Question::Icon::Warning});
+}
+
 QString MainWindow::documentPath() const
 {
     return title->text();
@@ -111,7 +184,8 @@ DocumentFile MainWindow::ReadDocumentFile(const QString &path)
     Text->setDocumentText(file.document.text);
     Text->setModified(false);
     m_encoding = file.document.encoding;
-    m_cutFileSize = file.isCut() ? file.fileSize : 0;
+    m_cutFile = file.isCut() ? QFileInfo(path).canonicalFilePath() : QString();
+    m_bytesNotRead = file.fileSize - file.bytesRead;
     return file;
 }
 
@@ -141,9 +215,7 @@ void MainWindow::startUp()
         // A new document under that name: the first save creates the file.
         break;
     case DocumentFile::Status::Unreadable:
-        m_ask(this, {Texts::readFailedTitle,
-                     Texts::readFailed + u'\n' + m_argumentText + u'\n' + file.error,
-                     Question::Buttons::Ok, Question::Icon::Warning});
+        tell(Texts::readFailed, m_argumentText, file.error);
         setDocumentPath(Texts::untitled);
         break;
     }
@@ -156,6 +228,11 @@ void MainWindow::shutDown()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // The closing stops only when the changes could not be saved, so nothing is lost.
+    if (!closingQuestion()) {
+        event->ignore();
+        return;
+    }
     shutDown();
     event->accept();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/comdlgfile.h"
 #include "app/documentfile.h"
 #include "common/questionbox.h"
 #include "settings/ini.h"
@@ -7,18 +8,30 @@
 #include <QMainWindow>
 
 class QLabel;
+class ReadmeCommand;
 class TextBox;
+
+// What the document window asks of the user; tests answer in its place.
+struct DocumentPrompts
+{
+    AskFunction ask = showQuestion;
+    FileChooser chooseFile = {}; // empty: the window's own file dialog
+};
 
 // The document window `main`: the edit box `Text`, the status labels `title` (the
 // document's path) and `txtlong` (its character count), the menus, and the document's
-// start-up and shut-down.
+// start-up and shut-down. The File menu lives in filecommands.cpp, the Edit, View and
+// Help menus in editcommands.cpp.
 class MainWindow final : public QMainWindow
 {
     Q_OBJECT
 
 public:
+    enum class SaveResult { Saved, Declined, Failed };
+
     // `argumentText` is the command line after the program's name, taken whole.
-    MainWindow(const Ini &ini, QString argumentText, AskFunction ask, QWidget *parent = nullptr);
+    MainWindow(const Ini &ini, QString argumentText, DocumentPrompts prompts = {},
+               QWidget *parent = nullptr);
     ~MainWindow() override;
 
     TextBox *textBox() const { return Text; }
@@ -29,6 +42,17 @@ public:
     // Fills the edit box from the file at `path`. On success the modified flag is clear;
     // otherwise nothing changes and the result says why.
     DocumentFile ReadDocumentFile(const QString &path);
+    // Writes the document to `path`, followed by CR LF. The file is replaced whole or not
+    // at all; the user is told when it could not be written.
+    SaveResult SaveProc(const QString &path);
+    // The path chosen in the save dialog, or "" when the user cancels.
+    QString GetSaveFileName();
+
+signals:
+    // New: the window has asked and shut down; a fresh one is to take its place.
+    void renewRequested();
+    // Exit: the program is to end at once, without the closing question.
+    void exitRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -36,16 +60,40 @@ protected:
 
 private:
     void createControls();
+    void connectMenus();
     void placeControls();
+    void centreOnScreen();
     void startUp();
     void shutDown();
     void showCount();
-    void centreOnScreen();
     QAction *item(const char *name) const;
+    void tell(const QString &message, const QString &path, const QString &reason);
+
+    // File menu
+    void fileNew();
+    void fileOpen();
+    void fileSave();
+    void fileSaveAs();
+    void fileExit();
+    bool closingQuestion();
+    SaveResult saveBeforeLeaving();
+    bool confirmCuttingFile(const QString &path);
+
+    // Edit, View and Help menus
+    void enableEditItems();
+    void editCut();
+    void editCopy();
+    void editPaste();
+    void editSelectAll();
+    void jumpTo(int position);
+    void showFileInformation();
+    void showAbout();
 
     Ini m_ini;
     QString m_argumentText;
-    AskFunction m_ask;
+    DocumentPrompts m_prompts;
+    ComdlgFile m_fileDialog;
+    ReadmeCommand *m_readme = nullptr;
 
     TextBox *Text = nullptr;
     QLabel *title = nullptr;
@@ -53,5 +101,7 @@ private:
 
     // How the document was read, so that saving writes it back the same way.
     DocumentEncoding m_encoding = DocumentEncoding::Cp932;
-    qint64 m_cutFileSize = 0; // size of the file the text was cut from; 0 when whole
+    // The file the text was cut from at the length limit, and the bytes not read.
+    QString m_cutFile;
+    qint64 m_bytesNotRead = 0;
 };

@@ -9,8 +9,27 @@ using namespace Qt::StringLiterals;
 inline const QString programName = u"tessera"_s;
 inline const QString untitled = u"no title"_s;
 
-inline const QString readFailedTitle = u"エラー"_s;
-// Followed by the path and the reason, a line each.
+inline const QString gothicFace = u"ＭＳ Ｐゴシック"_s;
+inline const QString minchoFace = u"ＭＳ Ｐ明朝"_s;
+
+inline const QString confirmTitle = u"確認"_s;
+inline const QString unsavedQuestion = u"文書は保存されていません。\r\n保存しますか？"_s;
+
+inline const QString fileInformationTitle = u"ファイル情報"_s;
+inline const QString characterCountLabel = u"文字数  "_s;
+
+// Messages of failed file operations, followed by the path and the reason, a line each.
+inline const QString errorTitle = u"エラー"_s;
 inline const QString readFailed = u"ファイルを読み込めませんでした。"_s;
+inline const QString openFailed = u"ファイルを開けませんでした。"_s;
+inline const QString saveFailed = u"ファイルを保存できませんでした。"_s;
 inline const QString notRegularFile = u"通常のファイルではありません。"_s;
+
+// Questions before a save that would lose something; %1 is filled in.
+inline const QString unencodableQuestion =
+    u"この文書には、シフトJIS(CP932)で保存できない文字があります: %1\r\n"
+    u"UTF-8で保存しますか？（「いいえ」では保存しません。）"_s;
+inline const QString cutFileQuestion =
+    u"このファイルは長すぎたため、先頭の57000バイトだけを読み込みました。\r\n"
+    u"上書きすると、残りの%1バイトが失われます。\r\n保存しますか？"_s;
 } // namespace Texts

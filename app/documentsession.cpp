@@ -1,0 +1,35 @@
+#include "documentsession.h"
+
+#include "app/texts.h"
+
+DocumentSession::DocumentSession(Ini ini, QString argumentText, DocumentPrompts prompts)
+    : m_ini(std::move(ini)), m_argumentText(std::move(argumentText)),
+      m_prompts(std::move(prompts))
+{
+    open();
+}
+
+DocumentSession::~DocumentSession()
+{
+    delete m_window;
+}
+
+void DocumentSession::open()
+{
+    m_window = new MainWindow(m_ini, m_argumentText, m_prompts);
+    m_window->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_window, &MainWindow::renewRequested, this, &DocumentSession::renew);
+    connect(m_window, &MainWindow::exitRequested, this, &DocumentSession::exitRequested);
+    m_window->show();
+}
+
+void DocumentSession::renew()
+{
+    // The old window has asked its question and shut down; it goes without closing, so
+    // the application does not take it for the last window.
+    QPointer<MainWindow> old = m_window;
+    open();
+    m_window->setDocumentPath(Texts::untitled);
+    old->hide();
+    old->deleteLater();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/mainwindow.h"
+
+#include <QObject>
+#include <QPointer>
+
+// Keeps the one document window of a run: shows it, puts a fresh one in its place on
+// New, and ends the program on Exit.
+class DocumentSession final : public QObject
+{
+    Q_OBJECT
+
+public:
+    DocumentSession(Ini ini, QString argumentText, DocumentPrompts prompts = {});
+    ~DocumentSession() override;
+
+    MainWindow *window() const { return m_window; }
+
+signals:
+    // Exit ended the program; the application leaves its event loop.
+    void exitRequested();
+
+private:
+    void open();
+    void renew();
+
+    Ini m_ini;
+    QString m_argumentText;
+    DocumentPrompts m_prompts;
+    QPointer<MainWindow> m_window;
+};

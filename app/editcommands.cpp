@@ -1,0 +1,68 @@
+// The Edit and Help menus of the document window; the View menu's items are one call
+// each on the edit box (see connectMenus).
+
+#include "mainwindow.h"
+
+#include "app/about.h"
+#include "app/texts.h"
+#include "app/textbox.h"
+#include "common/plaindecimal.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+
+void MainWindow::enableEditItems()
+{
+    const bool selected = !Text->selectedText().isEmpty();
+    item("mnuEditCut")->setEnabled(selected);
+    item("mnuEditCopy")->setEnabled(selected);
+    const QMimeData *clipboard = QApplication::clipboard()->mimeData();
+    item("mnuEditPaste")->setEnabled(clipboard && clipboard->hasText());
+}
+
+void MainWindow::editCut()
+{
+    editCopy();
+    Text->replaceSelection(QString());
+}
+
+void MainWindow::editCopy()
+{
+    const QString selected = Text->selectedText();
+    if (!selected.isEmpty())
+        QApplication::clipboard()->setText(selected);
+}
+
+void MainWindow::editPaste()
+{
+    const QMimeData *clipboard = QApplication::clipboard()->mimeData();
+    if (clipboard && clipboard->hasText())
+        Text->replaceSelection(clipboard->text());
+}
+
+void MainWindow::editSelectAll()
+{
+    Text->setSelection(0, Text->characterCount());
+}
+
+void MainWindow::jumpTo(int position)
+{
+    Text->setSelection(position, 0);
+    Text->setFocus();
+    Text->ensureCursorVisible();
+}
+
+void MainWindow::showFileInformation()
+{
+    m_prompts.ask(this, {Texts::fileInformationTitle,
+                         Texts::characterCountLabel + plainDecimal(Text->characterCount()) + u'\n'
+                             + documentPath(),
+                         Question::Buttons::Ok, Question::Icon::Information});
+}
+
+void MainWindow::showAbout()
+{
+    About dialog(this);
+    dialog.exec();
+}
