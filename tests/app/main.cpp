@@ -13,5 +13,9 @@ int main(int argc, char **argv)
     failures += QTest::qExec(&documentFile, argc, argv);
     MainWindowTest mainWindow;
     failures += QTest::qExec(&mainWindow, argc, argv);
+    FileCommandsTest fileCommands;
+    failures += QTest::qExec(&fileCommands, argc, argv);
+    EditCommandsTest editCommands;
+    failures += QTest::qExec(&editCommands, argc, argv);
     return failures == 0 ? 0 : 1;
 }

@@ -46,3 +46,38 @@ private slots:
     void closingResetsWorkingColours();
     void typingUpdatesCountAndFlag();
 };
+
+class FileCommandsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void saveAsKeepsEveryByte();
+    void savesWhatTheTableSays();
+    void exitAsksAndEndsAtOnce();
+    void closingAsksOnceAndSaves_data();
+    void closingAsksOnceAndSaves();
+    void failedWriteLosesNothing_data();
+    void failedWriteLosesNothing();
+    void asksBeforeLosingText_data();
+    void asksBeforeLosingText();
+    void openFailureChangesNothing();
+    void newShowsTheStartDocumentAgain();
+    void realQuestionBoxOnClosing();
+    void fileDialogRemembersNameAndType();
+};
+
+class EditCommandsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void menuEnablesWhatCanBeDone();
+    void clipboardCommands();
+    void undoTogglesTheLastEdit();
+    void insertsPathAndDate();
+    void dateFollowsTheLocale_data();
+    void dateFollowsTheLocale();
+    void selectionAndJumps();
+    void viewChangesLookOnly();
+    void fileInformationCountsCrLfAsTwo();
+    void aboutShowsTheProgram();
+};

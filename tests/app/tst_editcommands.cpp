@@ -1,0 +1,216 @@
+#include "tests.h"
+
+#include "app/about.h"
+#include "app/datestamp.h"
+#include "app/fonts.h"
+#include "app/mainwindow.h"
+#include "app/textbox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFontInfo>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Fixture
+{
+    QTemporaryDir folder;
+    QList<Question> asked;
+    MainWindow window{Ini(folder.path()), QString(),
+                      {[this](QWidget *, const Question &question) {
+                           asked << question;
+                           return QMessageBox::Ok;
+                       },
+                       {}}};
+    TextBox &box = *window.textBox();
+
+    QAction *item(const char *name)
+    {
+        return window.findChild<QAction *>(QString::fromLatin1(name));
+    }
+    void run(const char *name) { item(name)->trigger(); }
+    void openEditMenu() { emit window.findChild<QMenu *>(u"mnuEdit"_s)->aboutToShow(); }
+    QString count() { return window.findChild<QLabel *>(u"txtlong"_s)->text(); }
+};
+
+} // namespace
+
+void EditCommandsTest::menuEnablesWhatCanBeDone()
+{
+    Fixture f;
+    f.box.setDocumentText(u"abc"_s);
+    QApplication::clipboard()->setText(u"clip"_s);
+    f.openEditMenu();
+    QVERIFY(!f.item("mnuEditCut")->isEnabled());
+    QVERIFY(!f.item("mnuEditCopy")->isEnabled());
+    QVERIFY(f.item("mnuEditPaste")->isEnabled());
+    QVERIFY(f.item("mnuEditUndo")->isEnabled());
+
+    f.box.setSelection(0, 1);
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QApplication::clipboard()->setImage(picture);
+    f.openEditMenu();
+    QVERIFY(f.item("mnuEditCut")->isEnabled());
+    QVERIFY(f.item("mnuEditCopy")->isEnabled());
+    QVERIFY(!f.item("mnuEditPaste")->isEnabled());
+}
+
+void EditCommandsTest::clipboardCommands()
+{
+    Fixture f;
+    f.box.setDocumentText(u"xabcx"_s);
+    f.box.setModified(false);
+    f.box.setSelection(1, 3);
+    f.run("mnuEditCopy");
+    QCOMPARE(QApplication::clipboard()->text(), u"abc"_s);
+    QVERIFY(!f.box.isModified());
+
+    f.run("mnuEditCut");
+    QCOMPARE(f.box.text(), u"xx"_s);
+    QCOMPARE(f.box.selectionStart(), 1);
+    QCOMPARE(f.count(), u"2"_s);
+    QVERIFY(f.box.isModified());
+
+    QApplication::clipboard()->setText(u"12345"_s);
+    f.box.setDocumentText(u"abcdef"_s);
+    f.box.setSelection(1, 3);
+    f.run("mnuEditPaste");
+    QCOMPARE(f.box.text(), u"a12345ef"_s);
+    QCOMPARE(f.box.selectionStart(), 6);
+
+    // Line breaks cross the clipboard unchanged and count two.
+    f.box.setDocumentText(u"a\r\nb"_s);
+    f.run("mnuEditAll");
+    f.run("mnuEditCopy");
+    QCOMPARE(QApplication::clipboard()->text(), u"a\r\nb"_s);
+}
+
+void EditCommandsTest::undoTogglesTheLastEdit()
+{
+    Fixture f;
+    QTest::keyClicks(&f.box, u"a"_s);
+    f.run("mnuEditUndo");
+    QCOMPARE(f.box.text(), QString());
+    QCOMPARE(f.count(), u"0"_s);
+    f.run("mnuEditUndo");
+    QCOMPARE(f.box.text(), u"a"_s);
+    QVERIFY(f.box.isModified());
+}
+
+void EditCommandsTest::insertsPathAndDate()
+{
+    Fixture f;
+    f.run("mnuEditFile");
+    QCOMPARE(f.box.text(), u"no title"_s);
+
+    f.box.setDocumentText(u"[old]"_s);
+    f.box.setSelection(1, 3);
+    f.run("mnuEditDate");
+    QVERIFY(!f.box.text().contains(u"old"_s));
+    QVERIFY(f.box.text().startsWith(u'[') && f.box.text().endsWith(u']'));
+    QCOMPARE(f.box.selectionStart(), f.box.characterCount() - 1);
+}
+
+void EditCommandsTest::dateFollowsTheLocale_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Japanese") << QLocale(QLocale::Japanese, QLocale::Japan)
+                              << u"2001/01/15 9:05:07"_s;
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << u"15.01.01 09:05:07"_s;
+    QTest::newRow("US English") << QLocale(QLocale::English, QLocale::UnitedStates)
+                                << u"1/15/01 9:05:07 AM"_s;
+}
+
+void EditCommandsTest::dateFollowsTheLocale()
+{
+    QFETCH(QLocale, locale);
+    const QDateTime moment(QDate(2001, 1, 15), QTime(9, 5, 7));
+    QTEST(dateTimeStamp(moment, locale), "expected");
+}
+
+void EditCommandsTest::selectionAndJumps()
+{
+    Fixture f;
+    f.run("mnuEditAll");
+    QCOMPARE(f.box.selectionLength(), 0);
+    QVERIFY(!f.box.isModified());
+
+    f.box.setDocumentText(u"one\r\ntwo\nthree"_s);
+    f.box.setModified(false);
+    f.run("mnuEditAll");
+    QCOMPARE(f.box.selectionStart(), 0);
+    QCOMPARE(f.box.selectionLength(), 14);
+    f.run("mnuEditWarpE");
+    QCOMPARE(f.box.selectionStart(), 14);
+    QCOMPARE(f.box.selectionLength(), 0);
+    f.run("mnuEditWarpH");
+    QCOMPARE(f.box.selectionStart(), 0);
+    QVERIFY(!f.box.isModified());
+}
+
+void EditCommandsTest::viewChangesLookOnly()
+{
+    installJapaneseFonts();
+    Fixture f;
+    f.box.setDocumentText(u"日本語"_s);
+    f.box.setModified(false);
+    f.box.setFontSize(16);
+    const std::pair<const char *, Qt::Alignment> alignments[] = {
+        {"mnuVtextS", Qt::AlignHCenter}, {"mnuVtextR", Qt::AlignRight}, {"mnuVtextL", Qt::AlignLeft}};
+    for (const auto &[name, alignment] : alignments) {
+        f.run(name);
+        QCOMPARE(f.box.document()->defaultTextOption().alignment(), alignment);
+    }
+    f.run("mnuVfontM");
+    QCOMPARE(f.box.font().family(), u"ＭＳ Ｐ明朝"_s);
+    QCOMPARE(f.box.fontSize(), 16.0);
+    const QString mincho = QFontInfo(f.box.font()).family();
+    f.run("mnuVfontG");
+    const QString gothic = QFontInfo(f.box.font()).family();
+    QVERIFY2(mincho.contains(u"Mincho"_s) || mincho.contains(u"Serif"_s), qPrintable(mincho));
+    QVERIFY2(gothic.contains(u"Gothic"_s) || gothic.contains(u"Sans"_s), qPrintable(gothic));
+    QVERIFY(!f.box.isModified());
+}
+
+void EditCommandsTest::fileInformationCountsCrLfAsTwo()
+{
+    Fixture f;
+    f.box.setDocumentText(u"a\r\nb"_s);
+    f.run("mnuHelpSys");
+    QCOMPARE(f.asked.size(), 1);
+    QCOMPARE(f.asked.first().title, u"ファイル情報"_s);
+    QCOMPARE(f.asked.first().text, u"文字数  4\nno title"_s);
+    QCOMPARE(f.asked.first().buttons, Question::Buttons::Ok);
+    QCOMPARE(f.asked.first().icon, Question::Icon::Information);
+}
+
+void EditCommandsTest::aboutShowsTheProgram()
+{
+    About about;
+    QCOMPARE(about.windowTitle(), u"version情報"_s);
+    QCOMPARE(about.size(), QSize(317, 218));
+    QCOMPARE(about.findChild<QLabel *>(u"Label1"_s)->text(), u"tessera"_s);
+    QCOMPARE(about.findChild<QLabel *>(u"Label1"_s)->font().pointSize(), 12);
+    QCOMPARE(about.findChild<QLabel *>(u"Label4"_s)->text(),
+             u"this program is text editer softwere."_s);
+    QCOMPARE(about.findChild<QLabel *>(u"Image1"_s)->pixmap().size(), QSize(32, 32));
+    QCOMPARE(about.findChild<QLabel *>(u"Image2"_s)->pixmap().size(), QSize(200, 40));
+    auto *ok = about.findChild<QPushButton *>(u"ok"_s);
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QCOMPARE(QApplication::focusWidget(), ok);
+    ok->click();
+    QVERIFY(!about.isVisible());
+}

@@ -1,0 +1,416 @@
+#include "tests.h"
+
+#include "app/documentsession.h"
+#include "app/mainwindow.h"
+#include "app/textbox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Answers for the user: each question gets the next answer (Yes when they run out), and
+// each file dialog the next path ("" = cancelled).
+struct ScriptedUser
+{
+    QList<QMessageBox::StandardButton> answers;
+    QStringList paths;
+    QList<Question> asked;
+    QList<ComdlgFile::Mode> dialogs;
+
+    DocumentPrompts prompts()
+    {
+        return {[this](QWidget *, const Question &question) {
+                    asked << question;
+                    return answers.isEmpty() ? QMessageBox::Yes : answers.takeFirst();
+                },
+                [this](QWidget *, ComdlgFile::Mode mode) {
+                    dialogs << mode;
+                    return paths.isEmpty() ? QString() : paths.takeFirst();
+                }};
+    }
+};
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+void run(MainWindow &window, const char *item)
+{
+    window.findChild<QAction *>(QString::fromLatin1(item))->trigger();
+}
+
+QString titleOf(const MainWindow &window)
+{
+    return window.findChild<QLabel *>(u"title"_s)->text();
+}
+
+void type(MainWindow &window, const QString &text)
+{
+    window.textBox()->setSelection(window.textBox()->characterCount(), 0);
+    window.textBox()->replaceSelection(text);
+}
+
+} // namespace
+
+void FileCommandsTest::saveAsKeepsEveryByte()
+{
+    QTemporaryDir folder;
+    const QString source = folder.filePath(u"a.txt"_s);
+    const QByteArray bytes("\x93\xfa\r\nLF\nCR\rbad\x82\r\x1a" "in\x00" "x\xa0\xfd", 24);
+    writeFile(source, bytes);
+    ScriptedUser user;
+    user.paths = {source, folder.filePath(u"b.txt"_s)};
+    MainWindow window(Ini(folder.path()), QString(), user.prompts());
+    run(window, "mnuFileOpen");
+    QCOMPARE(titleOf(window), source);
+    QVERIFY(!window.textBox()->isModified());
+    run(window, "mnuFileSaveAs");
+    QCOMPARE(contents(folder.filePath(u"b.txt"_s)), bytes + "\r\n");
+    QVERIFY(user.asked.isEmpty());
+}
+
+void FileCommandsTest::savesWhatTheTableSays()
+{
+    QTemporaryDir folder;
+    const QString a = folder.filePath(u"a.txt"_s);
+    const QString b = folder.filePath(u"b.txt"_s);
+    writeFile(a, "old");
+    ScriptedUser user;
+    MainWindow window(Ini(folder.path()), QString(), user.prompts());
+
+    // Untitled and unmodified: Save writes nothing and asks nothing.
+    run(window, "mnuFileSave");
+    QVERIFY(user.dialogs.isEmpty());
+
+    // Untitled and modified: Save asks for a path; cancelling keeps everything.
+    type(window, u"abc"_s);
+    run(window, "mnuFileSave");
+    QCOMPARE(user.dialogs.size(), 1);
+    QVERIFY(window.textBox()->isModified());
+    QCOMPARE(titleOf(window), u"no title"_s);
+
+    // Saved through Save As, the document stays untitled and the next Save asks again.
+    user.paths = {b};
+    run(window, "mnuFileSaveAs");
+    QCOMPARE(contents(b), QByteArray("abc\r\n"));
+    QCOMPARE(titleOf(window), u"no title"_s);
+    QVERIFY(!window.textBox()->isModified());
+    type(window, u"\r\n"_s);
+    user.paths = {b};
+    run(window, "mnuFileSave");
+    QCOMPARE(user.dialogs.size(), 3);
+    QCOMPARE(contents(b), QByteArray("abc\r\n\r\n"));
+
+    // Open drops unsaved changes without a question and binds the document to its file.
+    type(window, u"unsaved"_s);
+    user.paths = {a};
+    run(window, "mnuFileOpen");
+    QCOMPARE(window.textBox()->text(), u"old"_s);
+    QVERIFY(user.asked.isEmpty());
+
+    // Save As elsewhere leaves the title; the next Save writes the opened file.
+    user.paths = {b};
+    run(window, "mnuFileSaveAs");
+    QCOMPARE(contents(b), QByteArray("old\r\n"));
+    type(window, u"!"_s);
+    run(window, "mnuFileSave");
+    QCOMPARE(contents(a), QByteArray("old!\r\n"));
+    QCOMPARE(contents(b), QByteArray("old\r\n"));
+
+    // With the flag clear, Save writes nothing, even when the file has gone.
+    QVERIFY(QFile::remove(a));
+    run(window, "mnuFileSave");
+    QVERIFY(!QFile::exists(a));
+    QVERIFY(user.asked.isEmpty());
+}
+
+void FileCommandsTest::exitAsksAndEndsAtOnce()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"doc.txt"_s);
+    writeFile(path, "text");
+    ScriptedUser user;
+    MainWindow window(Ini(folder.path()), path, user.prompts());
+    QSignalSpy exits(&window, &MainWindow::exitRequested);
+
+    type(window, u"1"_s);
+    user.answers = {QMessageBox::Cancel};
+    run(window, "mnuFileExit");
+    QCOMPARE(exits.count(), 0);
+    QCOMPARE(user.asked.last().buttons, Question::Buttons::YesNoCancel);
+    QCOMPARE(user.asked.last().text, u"文書は保存されていません。\r\n保存しますか？"_s);
+    QCOMPARE(user.asked.last().title, u"確認"_s);
+
+    user.answers = {QMessageBox::Yes};
+    run(window, "mnuFileExit");
+    QCOMPARE(exits.count(), 0);
+    QCOMPARE(contents(path), QByteArray("text1\r\n"));
+    QCOMPARE(titleOf(window), path);
+    QVERIFY(!window.textBox()->isModified());
+
+    run(window, "mnuFileExit");
+    QCOMPARE(exits.count(), 1);
+    QCOMPARE(user.asked.size(), 2);
+
+    type(window, u"2"_s);
+    user.answers = {QMessageBox::No};
+    run(window, "mnuFileExit");
+    QCOMPARE(exits.count(), 2);
+    QCOMPARE(contents(path), QByteArray("text1\r\n"));
+}
+
+void FileCommandsTest::closingAsksOnceAndSaves_data()
+{
+    QTest::addColumn<bool>("titled");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QString>("dialogPath");
+    QTest::addColumn<QByteArray>("expectedFile");
+    QTest::newRow("titled, Yes saves") << true << QMessageBox::Yes << QString()
+                                       << QByteArray("xy\r\n");
+    QTest::newRow("titled, No drops the changes") << true << QMessageBox::No << QString()
+                                                  << QByteArray("x");
+    QTest::newRow("untitled, Yes and a path") << false << QMessageBox::Yes << u"doc.txt"_s
+                                              << QByteArray("y\r\n");
+    QTest::newRow("untitled, Yes and cancel") << false << QMessageBox::Yes << QString()
+                                              << QByteArray("<missing>");
+}
+
+void FileCommandsTest::closingAsksOnceAndSaves()
+{
+    QFETCH(bool, titled);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QString, dialogPath);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"doc.txt"_s);
+    if (titled)
+        writeFile(path, "x");
+    ScriptedUser user;
+    user.answers = {answer};
+    if (!dialogPath.isEmpty())
+        user.paths = {folder.filePath(dialogPath)};
+    const Ini ini(folder.path());
+    auto *window = new MainWindow(ini, titled ? path : QString(), user.prompts());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<MainWindow> alive = window;
+    window->show();
+    type(*window, u"y"_s);
+    QVERIFY(window->close());
+    QTRY_VERIFY(!alive); // closed and gone, whatever was answered
+    QCOMPARE(user.asked.size(), 1);
+    QCOMPARE(user.asked.first().buttons, Question::Buttons::YesNo);
+    QTEST(contents(path), "expectedFile");
+    QCOMPARE(ini.GetIniValue(u"setColor"_s, u"hs4"_s), u"255"_s);
+}
+
+void FileCommandsTest::failedWriteLosesNothing_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("path is a folder") << u"folder"_s;
+    QTest::newRow("folder does not exist") << u"missing/doc.txt"_s;
+    QTest::newRow("below a regular file") << u"plain.txt/doc.txt"_s;
+}
+
+void FileCommandsTest::failedWriteLosesNothing()
+{
+    QFETCH(QString, target);
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(u"folder"_s));
+    writeFile(folder.filePath(u"plain.txt"_s), "old");
+    const QString path = folder.filePath(target);
+    ScriptedUser user;
+    user.paths = {path};
+    auto *window = new MainWindow(Ini(folder.path()), QString(), user.prompts());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<MainWindow> alive = window;
+    window->show();
+    type(*window, u"precious"_s);
+
+    run(*window, "mnuFileSaveAs");
+    QCOMPARE(user.asked.size(), 1);
+    QVERIFY(user.asked.first().text.contains(path));
+    QVERIFY(window->textBox()->isModified());
+    QCOMPARE(contents(folder.filePath(u"plain.txt"_s)), QByteArray("old"));
+
+    // Closing: the save fails again, so the window stays open with the text.
+    user.answers = {QMessageBox::Yes};
+    user.paths = {path};
+    QVERIFY(!window->close());
+    QVERIFY(alive);
+    QCOMPARE(window->textBox()->text(), u"precious"_s);
+    QVERIFY(window->textBox()->isModified());
+    // No temporary file is left behind.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{u"Data.ini"_s, u"plain.txt"_s}));
+    delete window;
+}
+
+void FileCommandsTest::asksBeforeLosingText_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QString>("questionPart");
+    QTest::addColumn<QByteArray>("saved");
+    QByteArray longFile(60000, 'a');
+    longFile.append("tail");
+    QTest::newRow("cut file, No keeps it") << longFile << u"!"_s << QMessageBox::No
+                                           << u"3004バイト"_s << longFile;
+    QTest::newRow("cut file, Yes writes the text")
+        << longFile << u"!"_s << QMessageBox::Yes << u"3004バイト"_s
+        << QByteArray(57000, 'a') + "!\r\n";
+    QTest::newRow("emoji, No saves nothing") << QByteArray("abc") << u"😀"_s << QMessageBox::No
+                                             << u"😀"_s << QByteArray("abc");
+    QTest::newRow("emoji, Yes saves UTF-8") << QByteArray("\x82\xa0") << u"😀"_s
+                                            << QMessageBox::Yes << u"UTF-8"_s
+                                            << QByteArray("\xe3\x81\x82\xf0\x9f\x98\x80\r\n");
+    QTest::newRow("UTF-8 stays UTF-8") << QByteArray("\xef\xbb\xbf\xc3\xa9") << u"😀"_s
+                                       << QMessageBox::Yes << QString()
+                                       << QByteArray("\xef\xbb\xbf\xc3\xa9\xf0\x9f\x98\x80\r\n");
+}
+
+void FileCommandsTest::asksBeforeLosingText()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, typed);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QString, questionPart);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"doc.txt"_s);
+    writeFile(path, file);
+    ScriptedUser user;
+    user.answers = {answer};
+    MainWindow window(Ini(folder.path()), path, user.prompts());
+    type(window, typed);
+    run(window, "mnuFileSave");
+    QTEST(contents(path), "saved");
+    if (questionPart.isEmpty()) {
+        QVERIFY(user.asked.isEmpty());
+        return;
+    }
+    QCOMPARE(user.asked.size(), 1);
+    QCOMPARE(user.asked.first().title, u"確認"_s);
+    QVERIFY2(user.asked.first().text.contains(questionPart), qPrintable(user.asked.first().text));
+    QCOMPARE(window.textBox()->isModified(), answer != QMessageBox::Yes);
+}
+
+void FileCommandsTest::openFailureChangesNothing()
+{
+    QTemporaryDir folder;
+    ScriptedUser user;
+    MainWindow window(Ini(folder.path()), QString(), user.prompts());
+    type(window, u"keep"_s);
+    const QString missing = folder.filePath(u"none.txt"_s);
+    user.paths = {missing, folder.path()};
+    run(window, "mnuFileOpen");
+    run(window, "mnuFileOpen");
+    QCOMPARE(user.asked.size(), 2);
+    QVERIFY(user.asked.at(0).text.contains(missing));
+    QCOMPARE(window.textBox()->text(), u"keep"_s);
+    QCOMPARE(titleOf(window), u"no title"_s);
+    QVERIFY(window.textBox()->isModified());
+
+    // Cancelling the dialog changes nothing either.
+    run(window, "mnuFileOpen");
+    QCOMPARE(window.textBox()->text(), u"keep"_s);
+}
+
+void FileCommandsTest::newShowsTheStartDocumentAgain()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"start.txt"_s);
+    writeFile(path, "start");
+    ScriptedUser user;
+    user.answers = {QMessageBox::No};
+    DocumentSession session(Ini(folder.path()), path, user.prompts());
+    MainWindow *first = session.window();
+    first->textBox()->setAlignment(EditBox::Alignment::Center);
+    type(*first, u" changed"_s);
+    run(*first, "mnuFileNew");
+    QCOMPARE(user.asked.size(), 1);
+    QCOMPARE(user.asked.first().buttons, Question::Buttons::YesNo);
+
+    MainWindow *fresh = session.window();
+    QVERIFY(fresh != first);
+    QCOMPARE(fresh->textBox()->text(), u"start"_s);
+    QCOMPARE(titleOf(*fresh), u"no title"_s);
+    QVERIFY(!fresh->textBox()->isModified());
+    QCOMPARE(fresh->textBox()->document()->defaultTextOption().alignment(), Qt::AlignLeft);
+    QVERIFY(fresh->isVisible());
+    QCOMPARE(contents(path), QByteArray("start"));
+}
+
+void FileCommandsTest::realQuestionBoxOnClosing()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"doc.txt"_s);
+    writeFile(path, "a");
+    auto *window = new MainWindow(Ini(folder.path()), path);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    type(*window, u"b"_s);
+    QString seen;
+    QTimer::singleShot(0, [&seen] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        seen = box->windowTitle() + u'|' + box->text();
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::Yes));
+        box->button(QMessageBox::Yes)->click();
+    });
+    QVERIFY(window->close());
+    QCOMPARE(seen, u"確認|文書は保存されていません。\r\n保存しますか？"_s);
+    QCOMPARE(contents(path), QByteArray("ab\r\n"));
+}
+
+void FileCommandsTest::fileDialogRemembersNameAndType()
+{
+    QTemporaryDir folder;
+    ComdlgFile dialog;
+    QStringList offered;
+    const auto answer = [&](const QString &typedName, const QString &type) {
+        QTimer::singleShot(0, [&, typedName, type] {
+            auto *box = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            offered << box->selectedNameFilter();
+            QCOMPARE(box->nameFilters(),
+                     (QStringList{u"テキストファイル(*.txt)"_s, u"HTMLファイル(*.htm)"_s,
+                                  u"すべてのファイル(*.*)"_s}));
+            QVERIFY(box->testOption(QFileDialog::DontConfirmOverwrite));
+            if (typedName.isEmpty()) {
+                box->reject();
+                return;
+            }
+            box->selectNameFilter(type);
+            box->selectFile(folder.filePath(typedName));
+            static_cast<QDialog *>(box)->accept(); // runs the dialog's own accept
+        });
+    };
+    answer(u"first"_s, u"すべてのファイル(*.*)"_s);
+    QCOMPARE(dialog.choose(nullptr, ComdlgFile::Mode::Save), folder.filePath(u"first.txt"_s));
+    answer(u"notthere.htm"_s, u"HTMLファイル(*.htm)"_s);
+    QCOMPARE(dialog.choose(nullptr, ComdlgFile::Mode::Open), folder.filePath(u"notthere.htm"_s));
+    answer(QString(), QString());
+    QCOMPARE(dialog.choose(nullptr, ComdlgFile::Mode::Save), QString());
+    QCOMPARE(offered, (QStringList{u"テキストファイル(*.txt)"_s, u"すべてのファイル(*.*)"_s,
+                                   u"HTMLファイル(*.htm)"_s}));
+}
