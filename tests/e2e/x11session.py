@@ -64,6 +64,27 @@ class XSession:
             time.sleep(0.1)
         raise TimeoutError(f"no window named {name!r}")
 
+    def focus(self, window):
+        self.xdotool("windowfocus", "--sync", str(window))
+
+    def keys(self, *keys):
+        """Presses keys (xdotool names, e.g. "alt+f") on the focused window."""
+        for key in keys:
+            self.xdotool("key", "--delay", "60", key)
+            time.sleep(0.25)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", "30", text)
+        time.sleep(0.25)
+
+    def wait_for_file(self, name, timeout=10):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if os.path.exists(self.path(name)):
+                return
+            time.sleep(0.1)
+        raise TimeoutError(f"{name} was not written")
+
     def geometry(self, window):
         values = {}
         for line in self.xdotool("getwindowgeometry", "--shell", str(window)).split():
