@@ -326,12 +326,31 @@ void TextBox::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // While an input method composes, Enter is its own to confirm the text.
+        if (m_composing) {
+            event->ignore();
+            return;
+        }
         // Enter never replaces a selection; without one it starts a CR LF line.
         if (!textCursor().hasSelection())
             replaceSelection(crLf);
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void TextBox::inputMethodEvent(QInputMethodEvent *event)
+{
+    m_composing = !event->preeditString().isEmpty();
+    const QString committed = event->commitString();
+    if (!std::any_of(committed.cbegin(), committed.cend(), isBlockBreak)) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    // Committed line breaks go in as CR LF, like every break the box inserts.
+    replaceSelection(committed);
+    QInputMethodEvent rest(event->preeditString(), event->attributes());
+    QPlainTextEdit::inputMethodEvent(&rest);
 }
 
 void TextBox::insertFromMimeData(const QMimeData *source)

@@ -50,6 +50,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
@@ -65,6 +66,7 @@ private:
     int m_specialBreaks = 0; // live BreakMarks: breaks in the text that are not CR LF
     bool m_modified = false;
     bool m_loading = false;
+    bool m_composing = false; // an input method shows text it has not committed yet
     bool m_undoing = false;
     bool m_undoChangedText = false;
     bool m_lastEditWasUndo = false;

@@ -19,6 +19,7 @@ private slots:
     void randomEditsKeepTextAndCountInStep();
     void menuUndoIsOneLevel();
     void changeSignalForTextOnly();
+    void inputMethodCommitsLikeTyping();
 };
 
 class DocumentFileTest : public QObject

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
@@ -270,4 +271,40 @@ void TextBoxTest::changeSignalForTextOnly()
     QVERIFY(box.isModified());
     QTest::keyClicks(&box, u"xy"_s);
     QCOMPARE(changes.count(), 3);
+}
+
+void TextBoxTest::inputMethodCommitsLikeTyping()
+{
+    TextBox box;
+    box.setDocumentText(u"ab"_s);
+    box.setModified(false);
+    box.setSelection(1, 0);
+    QSignalSpy changes(&box, &TextBox::textEdited);
+
+    // Composing shows text the document does not hold yet; Enter is the input method's.
+    QInputMethodEvent composing(u"にほん"_s, {});
+    QApplication::sendEvent(&box, &composing);
+    QTest::keyClick(&box, Qt::Key_Return);
+    QCOMPARE(box.text(), u"ab"_s);
+
+    QInputMethodEvent committed;
+    committed.setCommitString(u"日本"_s);
+    QApplication::sendEvent(&box, &committed);
+    QCOMPARE(box.text(), u"a日本b"_s);
+    QCOMPARE(box.characterCount(), 4);
+    QCOMPARE(box.selectionStart(), 3);
+    QVERIFY(box.isModified());
+    QVERIFY(changes.count() >= 1);
+
+    // After the composition, Enter starts a line again.
+    QTest::keyClick(&box, Qt::Key_Return);
+    QCOMPARE(box.text(), u"a日本\r\nb"_s);
+
+    // A committed text replaces the selection, and its breaks go in as CR LF.
+    box.setDocumentText(u"x\nyz"_s);
+    box.setSelection(2, 1);
+    QInputMethodEvent lines;
+    lines.setCommitString(u"1\n2"_s);
+    QApplication::sendEvent(&box, &lines);
+    QCOMPARE(box.text(), u"x\n1\r\n2z"_s);
 }
