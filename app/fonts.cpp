@@ -19,7 +19,7 @@ void installJapaneseFonts()
     QStringList families = font.families();
     if (families.isEmpty())
         families << font.family();
-    families << u"Noto Sans CJK JP"_s << u"IPAPGothic"_s;
+    families << u"IPAPGothic"_s << u"Noto Sans CJK JP"_s;
     font.setFamilies(families);
     QApplication::setFont(font);
 }

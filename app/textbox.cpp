@@ -147,21 +147,32 @@ void TextBox::insertWithCrLf(QTextCursor &cursor, QStringView text)
 
 QString TextBox::textBetween(int from, int to) const
 {
-    QString result;
     if (from >= to)
-        return result;
-    for (QTextBlock block = document()->findBlock(from); block.isValid(); block = block.next()) {
-        // The break before a block sits just before its first character.
-        const int start = block.position();
-        if (start > from && start - 1 < to && block != document()->firstBlock())
-            result += breakBefore(block);
-        if (start >= to)
-            break;
-        const int begin = std::max(from, start) - start;
-        const int end = std::min(to, start + block.length() - 1) - start;
-        if (end > begin)
-            result += QStringView(block.text()).mid(begin, end - begin);
+        return {};
+    // The document's own text holds a paragraph separator for each block break.
+    QString text;
+    if (from == 0 && to == document()->characterCount() - 1) {
+        text = document()->toRawText();
+    } else {
+        QTextCursor range(document());
+        range.setPosition(from);
+        range.setPosition(to, QTextCursor::KeepAnchor);
+        text = range.selectedText();
     }
+    if (m_specialBreaks == 0)
+        return text.replace(QChar::ParagraphSeparator, crLf);
+    QString result;
+    result.reserve(text.size() + text.size() / 8);
+    QTextBlock block = document()->findBlock(from);
+    qsizetype start = 0;
+    for (qsizetype at = text.indexOf(QChar::ParagraphSeparator); at >= 0;
+         at = text.indexOf(QChar::ParagraphSeparator, start)) {
+        block = block.next();
+        result += QStringView(text).mid(start, at - start);
+        result += breakBefore(block);
+        start = at + 1;
+    }
+    result += QStringView(text).mid(start);
     return result;
 }
 
@@ -199,13 +210,16 @@ int TextBox::positionAt(int units) const
     int blockUnits = 0; // units before the current block
     for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
         if (block != document()->firstBlock())
-            blockUnits += int(breakBefore(block).size());
+            blockUnits += m_specialBreaks == 0 ? 2 : int(breakBefore(block).size());
         const int textLength = block.length() - 1;
         if (units <= blockUnits + textLength)
             return block.position() + (units - blockUnits);
         const QTextBlock next = block.next();
-        if (next.isValid() && units < blockUnits + textLength + int(breakBefore(next).size()))
-            return block.position() + textLength; // inside a CR LF: before the CR
+        if (next.isValid()) {
+            const int nextBreak = m_specialBreaks == 0 ? 2 : int(breakBefore(next).size());
+            if (units < blockUnits + textLength + nextBreak)
+                return block.position() + textLength; // inside a CR LF: before the CR
+        }
         blockUnits += textLength;
     }
     return document()->characterCount() - 1;
