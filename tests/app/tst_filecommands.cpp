@@ -77,7 +77,7 @@ void FileCommandsTest::saveAsKeepsEveryByte()
 {
     QTemporaryDir folder;
     const QString source = folder.filePath(u"a.txt"_s);
-    const QByteArray bytes("\x93\xfa\r\nLF\nCR\rbad\x82\r\x1a" "in\x00" "x\xa0\xfd", 24);
+    const QByteArray bytes = "\x93\xfa\r\nLF\nCR\rbad\x82\r\x1a" "in\x00" "x\xa0\xfd"_ba;
     writeFile(source, bytes);
     ScriptedUser user;
     user.paths = {source, folder.filePath(u"b.txt"_s)};
