@@ -1,0 +1,63 @@
+#include "accessibility.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+
+namespace {
+
+// An access key is marked by "&" before its letter; "&&" stands for "&" itself.
+QString withoutAccessKeyMarker(const QString &caption)
+{
+    QString plain;
+    plain.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size())
+            ++i;
+        plain += caption[i];
+    }
+    return plain;
+}
+
+class EnterPicks final : public QObject
+{
+public:
+    EnterPicks(QListWidget &list, std::function<void(QListWidgetItem *)> pick)
+        : QObject(&list), m_list(list), m_pick(std::move(pick))
+    {
+        list.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        QListWidgetItem *item = m_list.currentItem();
+        if (!item || !item->isSelected())
+            return false;
+        m_pick(item);
+        return true;
+    }
+
+private:
+    QListWidget &m_list;
+    std::function<void(QListWidgetItem *)> m_pick;
+};
+
+} // namespace
+
+void nameControlsByTheirLabels(QWidget &window)
+{
+    for (const QLabel *label : window.findChildren<QLabel *>()) {
+        if (QWidget *control = label->buddy(); control && control->accessibleName().isEmpty())
+            control->setAccessibleName(withoutAccessKeyMarker(label->text()));
+    }
+}
+
+void pickWithEnter(QListWidget &list, std::function<void(QListWidgetItem *)> pick)
+{
+    new EnterPicks(list, std::move(pick));
+}

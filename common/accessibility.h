@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+
+class QListWidget;
+class QListWidgetItem;
+class QWidget;
+
+// Gives every control that a label of `window` names (the label's buddy) the label's
+// caption, without its access-key marker, as its accessible name: Qt takes the name
+// from the buddy for some kinds of control only, lists not among them, and a screen
+// reader reads each field by its caption.
+void nameControlsByTheirLabels(QWidget &window);
+
+// Picks the selected row of `list` with Enter or Return as a double-click does, so that
+// a list whose rows are picked by double-click is usable from the keyboard.
+void pickWithEnter(QListWidget &list, std::function<void(QListWidgetItem *)> pick);
