@@ -260,6 +260,13 @@ void TextBox::replaceSelection(const QString &text)
     QTextCursor cursor = textCursor();
     if (text.isEmpty() && !cursor.hasSelection())
         return;
+    // Usually the format the new text would take carries no recorded line end, and the
+    // box's own cursor can insert it directly, replacing the selection as one edit.
+    if (!text.isEmpty() && !cursor.charFormat().hasProperty(breakProperty)) {
+        insertPlainText(text);
+        ensureCursorVisible();
+        return;
+    }
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     insertWithCrLf(cursor, text);

@@ -17,7 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <iconv.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -143,11 +145,17 @@ void SaveDocument_Floor(benchmark::State &state)
     source.open(QIODevice::ReadOnly);
     b.edit.setPlainText(bareDecode(source.readAll()));
     const QString target = scratch().filePath(u"saved-floor.txt"_s);
+    // QSaveFile does not sync; the same durable save syncs the file and its folder.
     for (auto _ : state) {
         QSaveFile file(target);
         file.open(QIODevice::WriteOnly);
         file.write(bareEncode(b.edit.toPlainText().replace(u'\n', u"\r\n"_s) + u"\r\n"_s));
+        file.flush();
+        fsync(file.handle());
         file.commit();
+        const int folder = open(QFile::encodeName(scratch().path()).constData(), O_RDONLY);
+        fsync(folder);
+        close(folder);
     }
 }
 
@@ -249,7 +257,8 @@ void InsertAid_Floor(benchmark::State &state)
     state.SetLabel(aidNames[aid]);
     const QString text = composeAid(aid);
     for (auto _ : state) {
-        b.edit.textCursor().insertText(text);
+        b.edit.insertPlainText(text);
+        b.edit.ensureCursorVisible();
         state.PauseTiming();
         b.edit.clear();
         state.ResumeTiming();

@@ -139,6 +139,9 @@ void TextBoxTest::insertionsBreakLinesWithCrLf()
     QCOMPARE(box.characterCount(), expected.size());
     QCOMPARE(box.selectionStart(), caret);
     QCOMPARE(box.selectionLength(), 0);
+    // One edit: one undo gives the document back.
+    box.undoLastEdit();
+    QCOMPARE(box.text(), document);
 }
 
 void TextBoxTest::pasteIsOneEditWithCrLf()
