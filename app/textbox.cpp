@@ -74,6 +74,7 @@ void TextBox::setDocumentText(const QString &text)
     {
         // The breaks are recorded here at once, without a change per block.
         const QScopedValueRollback loading(m_loading, true);
+        m_readRecordedBreaks = false;
         document()->setUndoRedoEnabled(false);
         setPlainText(text);
         QTextBlock block = document()->firstBlock();
@@ -95,6 +96,7 @@ void TextBox::setDocumentText(const QString &text)
             format.setProperty(breakProperty, lineEnd);
             separator.mergeCharFormat(format);
             block.setUserData(new BreakMark(m_specialBreaks));
+            m_readRecordedBreaks = true;
         }
         document()->setUndoRedoEnabled(true); // also empties the undo store
     }
@@ -107,11 +109,13 @@ void TextBox::onContentsChange(int position, int removed, int added)
 {
     if (m_loading || (removed == 0 && added == 0))
         return;
-    const QTextBlock first = document()->findBlock(position);
-    QTextBlock last = document()->findBlock(position + added);
-    if (!last.isValid())
-        last = document()->lastBlock();
-    markBreaksIn(first, last);
+    if (m_readRecordedBreaks) {
+        const QTextBlock first = document()->findBlock(position);
+        QTextBlock last = document()->findBlock(position + added);
+        if (!last.isValid())
+            last = document()->lastBlock();
+        markBreaksIn(first, last);
+    }
     if (m_undoing)
         m_undoChangedText = true;
     else

@@ -64,6 +64,8 @@ private:
     QString textBetween(int from, int to) const;
 
     int m_specialBreaks = 0; // live BreakMarks: breaks in the text that are not CR LF
+    // The text read last held such breaks, so the text or its undo store may hold them.
+    bool m_readRecordedBreaks = false;
     bool m_modified = false;
     bool m_loading = false;
     bool m_composing = false; // an input method shows text it has not committed yet
