@@ -4,6 +4,7 @@
 
 #include "aids/compose.h"
 #include "aids/toolframe.h"
+#include "common/accessibility.h"
 #include "common/editbox.h"
 #include "common/numericvalue.h"
 #include "common/plaindecimal.h"
@@ -16,6 +17,7 @@ T_glf::T_glf(EditBox &box, QWidget *owner)
     for (QLineEdit *number : {ui->Text1, ui->Text2, ui->Text3, ui->Text4, ui->Text5, ui->Text6})
         number->setFixedWidth(em * 4);
 
+    nameControlsByTheirLabels(*this);
     connect(ui->Command1, &QPushButton::clicked, this, &T_glf::createGraph);
     setToolFrame(*this);
 }

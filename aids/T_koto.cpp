@@ -4,6 +4,7 @@
 
 #include "aids/proverbs.h"
 #include "aids/toolframe.h"
+#include "common/accessibility.h"
 #include "common/editbox.h"
 
 #include <QScrollBar>
@@ -25,8 +26,11 @@ T_koto::T_koto(EditBox &box, QWidget *owner)
     list->setFixedSize(width, listHeight);
     ui->imi->setFixedSize(width, listHeight / 2);
 
+    // The list goes by the window's caption, as nothing else captions it.
+    list->setAccessibleName(windowTitle());
     connect(list, &QListWidget::itemSelectionChanged, this, &T_koto::showMeaning);
     connect(list, &QListWidget::itemDoubleClicked, this, &T_koto::insertProverb);
+    pickWithEnter(*list, [this](QListWidgetItem *item) { insertProverb(item); });
     setToolFrame(*this);
 }
 

@@ -4,6 +4,7 @@
 
 #include "aids/emoticons.h"
 #include "aids/toolframe.h"
+#include "common/accessibility.h"
 #include "common/editbox.h"
 
 #include <algorithm>
@@ -25,7 +26,10 @@ t_kao::t_kao(EditBox &box, QWidget *owner)
                                list->fontMetrics().height() * 10);
     list->setFixedSize(width + frame, rows + frame);
 
+    // The list is the whole window; it goes by the window's caption.
+    list->setAccessibleName(windowTitle());
     connect(list, &QListWidget::itemDoubleClicked, this, &t_kao::insertEmoticon);
+    pickWithEnter(*list, [this](QListWidgetItem *item) { insertEmoticon(item); });
     setToolFrame(*this);
 }
 

@@ -4,6 +4,7 @@
 
 #include "aids/compose.h"
 #include "aids/toolframe.h"
+#include "common/accessibility.h"
 #include "common/editbox.h"
 #include "common/numericvalue.h"
 #include "common/plaindecimal.h"
@@ -51,6 +52,7 @@ t_sen::t_sen(EditBox &box, QWidget *owner)
     ui->Cmbmozisen->setFixedWidth(em * 3);
     ui->textnom->setFixedWidth(em * 5);
 
+    nameControlsByTheirLabels(*this);
     connect(ui->Command1, &QPushButton::clicked, this, &t_sen::insertLine);
     setToolFrame(*this);
 }
