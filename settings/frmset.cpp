@@ -3,11 +3,14 @@
 
 #include "colourkeys.h"
 #include "colourschemes.h"
+#include "common/accessibility.h"
 #include "common/plaindecimal.h"
 #include "dialogframe.h"
 #include "fontsizelist.h"
 #include "ini.h"
 #include "settingstexts.h"
+
+#include <QKeyEvent>
 
 #include <algorithm>
 
@@ -16,6 +19,37 @@ constexpr QSize clientSize(300, 290);
 constexpr int barMaximum = 255;
 constexpr int arrowStep = 1;
 constexpr int trackStep = 20;
+
+// Qt's horizontal scroll bar moves against the arrow keys (Right lowers its value); with
+// this filter Right raises it and Left lowers it, as on Windows. The other keys keep
+// their Windows meaning: Down and Page Down raise, Up and Page Up lower.
+class ArrowKeysAlongTheBar final : public QObject
+{
+public:
+    explicit ArrowKeysAlongTheBar(QScrollBar *bar) : QObject(bar), m_bar(bar)
+    {
+        bar->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Right:
+            m_bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            return true;
+        case Qt::Key_Left:
+            m_bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QScrollBar *m_bar;
+};
 
 Qt::Alignment sampleAlignment(EditBox::Alignment alignment)
 {
@@ -55,6 +89,7 @@ frmset::frmset(EditBox &box, const Ini &ini, AskFunction ask, QWidget *parent)
     ui->Label1->setText(fontSizeHeading);
     ui->Command1->setText(save);
     ui->Command2->setText(ok);
+    nameControlsByTheirLabels(*this);
 
     // Enter closes the dialog as OK does; it never starts the question of 保存.
     ui->Command1->setAutoDefault(false);
@@ -69,6 +104,11 @@ frmset::frmset(EditBox &box, const Ini &ini, AskFunction ask, QWidget *parent)
         // A dragged thumb reports its position only when it is let go.
         scrollBar->setTracking(false);
         scrollBar->setValue(number <= 3 ? 0 : barMaximum);
+        // Reached with Tab and moved with the arrow keys; its name says the component,
+        // its description the colour.
+        scrollBar->setFocusPolicy(Qt::StrongFocus);
+        new ArrowKeysAlongTheBar(scrollBar);
+        scrollBar->setAccessibleDescription(number <= 3 ? textColourHeading : backgroundHeading);
         numberLabel(number)->setText(initialNumber);
         connect(scrollBar, &QScrollBar::valueChanged, this,
                 [this, number] { onBarChanged(number); });

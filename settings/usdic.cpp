@@ -1,6 +1,7 @@
 #include "usdic.h"
 #include "ui_usdic.h"
 
+#include "common/accessibility.h"
 #include "dialogframe.h"
 #include "phrases.h"
 #include "settingstexts.h"
@@ -31,6 +32,10 @@ usDic::usDic(EditBox &box, const Ini &ini, AskFunction ask, QWidget *parent)
     fillList();
 
     connect(ui->usDicList, &QListWidget::itemDoubleClicked, this, &usDic::insertSelectedPhrase);
+    pickWithEnter(*ui->usDicList, [this](QListWidgetItem *) { insertSelectedPhrase(); });
+    // The list is the window's one field; the hint below it says how to use it.
+    ui->usDicList->setAccessibleName(SettingsTexts::usDicCaption);
+    ui->usDicList->setAccessibleDescription(SettingsTexts::usDicHint);
     connect(ui->Command1, &QPushButton::clicked, this, &usDic::openEditor);
     connect(ui->Command2, &QPushButton::clicked, this, &usDic::reject);
 }
