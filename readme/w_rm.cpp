@@ -1,5 +1,6 @@
 #include "readme/w_rm.h"
 
+#include "common/accessibility.h"
 #include "common/editbox.h"
 #include "readme/readmetexts.h"
 #include "ui_w_rm.h"
@@ -90,6 +91,13 @@ w_rm::w_rm(EditBox &box, QWidget *owner)
 
     // Two rows high; the scroll bar reaches the others.
     ui->List1->setFixedHeight(2 * ui->List1->sizeHintForRow(0) + 2 * ui->List1->frameWidth());
+
+    // One label captions the three parts of the date; the second line of the liability
+    // caption goes with the first.
+    nameControlsByTheirLabels(*this);
+    for (QComboBox *datePart : {ui->Combo2, ui->Combo3})
+        datePart->setAccessibleDescription(ui->Label5->text());
+    ui->Frame2->setAccessibleDescription(ui->Label17->text());
 
     connect(ui->mnuFileSaveAs, &QAction::triggered, this, &w_rm::generate);
     connect(ui->mnuQuit, &QAction::triggered, this, &QDialog::reject);
