@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 using namespace Qt::StringLiterals;
 
@@ -22,4 +25,15 @@ void installJapaneseFonts()
     families << u"IPAPGothic"_s << u"Noto Sans CJK JP"_s;
     font.setFamilies(families);
     QApplication::setFont(font);
+}
+
+std::unique_ptr<QTranslator> installQtTranslations(const QLocale &locale)
+{
+    // qtbase holds the texts of every Qt widget and dialog this program shows.
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(locale, u"qtbase"_s, u"_"_s,
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator.get()))
+        return nullptr;
+    return translator;
 }

@@ -4,11 +4,16 @@
 #include "platform/appfolder.h"
 
 #include <QApplication>
+#include <QLocale>
+#include <QTranslator>
 
 int main(int argc, char **argv)
 {
     const QString arguments = argumentText(argc, argv);
     QApplication application(argc, argv);
+    // Lets the desktop match the windows to the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TESSERA_APP_ID));
+    const std::unique_ptr<QTranslator> qtTexts = installQtTranslations(QLocale::system());
     installJapaneseFonts();
 
     DocumentSession session(Ini(settingsFolder()), arguments);

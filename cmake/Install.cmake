@@ -5,6 +5,7 @@ include(GNUInstallDirs)
 
 # The reverse-DNS name that the desktop entry, the icon and the metainfo share.
 set(TESSERA_APP_ID org.tessera_editor.tessera)
+target_compile_definitions(tessera PRIVATE TESSERA_APP_ID="${TESSERA_APP_ID}")
 # Date of the release named by PROJECT_VERSION, for the metainfo's release list.
 set(TESSERA_RELEASE_DATE 2026-12-20)
 set(TESSERA_SCREENSHOT_BASE_URL "https://tessera.invalid/screenshots" CACHE STRING
