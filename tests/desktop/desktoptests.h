@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+
+// Every window as a screen reader and a keyboard user meet it: each field named by its
+// caption, each control reached with Tab, each pick made without the mouse.
+class AccessibilityTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void labelledControlsCarryTheirCaption_data();
+    void labelledControlsCarryTheirCaption();
+    void tabReachesEveryControl_data();
+    void tabReachesEveryControl();
+    void enterPicksTheSelectedRow_data();
+    void enterPicksTheSelectedRow();
+    void arrowKeysMoveTheColourBars();
+    void accessKeysOpenTheMenus_data();
+    void accessKeysOpenTheMenus();
+};
+
+// Qt's own texts in Japanese on a Japanese locale, and the two faces of the View menu.
+class JapaneseScreensTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void qtTextsFollowTheLocale_data();
+    void qtTextsFollowTheLocale();
+    void viewMenuFacesMapToJapaneseFonts_data();
+    void viewMenuFacesMapToJapaneseFonts();
+};

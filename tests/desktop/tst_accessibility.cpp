@@ -1,0 +1,366 @@
+// Every window constructed for real and read through Qt's accessibility interface, as
+// AT-SPI hands it to a screen reader, and driven with the keyboard alone.
+
+#include "desktoptests.h"
+
+#include "aids/T_glf.h"
+#include "aids/T_koto.h"
+#include "aids/emoticons.h"
+#include "aids/proverbs.h"
+#include "aids/t_kao.h"
+#include "aids/t_sen.h"
+#include "app/about.h"
+#include "app/mainwindow.h"
+#include "readme/w_rm.h"
+#include "settings/frmset.h"
+#include "settings/ini.h"
+#include "settings/phrases.h"
+#include "settings/usdic.h"
+#include "settings/usdicset.h"
+#include "tests/support/fakeeditbox.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What a window is built from: the document it writes into and its own Data.ini.
+struct Fixture
+{
+    QTemporaryDir folder;
+    Ini ini{folder.path()};
+    FakeEditBox box;
+    AskFunction ask = [](QWidget *, const Question &) { return QMessageBox::No; };
+};
+
+using WindowFactory = std::function<std::unique_ptr<QWidget>(Fixture &)>;
+
+template <typename Window> WindowFactory tool()
+{
+    return [](Fixture &f) { return std::make_unique<Window>(f.box, nullptr); };
+}
+
+struct WindowCase
+{
+    const char *name;
+    WindowFactory make;
+};
+
+const std::vector<WindowCase> &windows()
+{
+    static const std::vector<WindowCase> all = {
+        {"main",
+         [](Fixture &f) {
+             return std::make_unique<MainWindow>(f.ini, QString(), DocumentPrompts{f.ask});
+         }},
+        {"About", [](Fixture &) { return std::make_unique<About>(); }},
+        {"frmset", [](Fixture &f) { return std::make_unique<frmset>(f.box, f.ini, f.ask); }},
+        {"usDic", [](Fixture &f) { return std::make_unique<usDic>(f.box, f.ini, f.ask); }},
+        {"usDicset", [](Fixture &f) { return std::make_unique<usDicset>(f.ini, f.ask); }},
+        {"t_kao", tool<t_kao>()},
+        {"t_sen", tool<t_sen>()},
+        {"T_koto", tool<T_koto>()},
+        {"T_glf", tool<T_glf>()},
+        {"w_rm", tool<w_rm>()},
+    };
+    return all;
+}
+
+void addWindowRows()
+{
+    QTest::addColumn<WindowFactory>("make");
+    for (const WindowCase &window : windows())
+        QTest::newRow(window.name) << window.make;
+}
+
+std::unique_ptr<QWidget> showWindow(Fixture &f, const WindowFactory &make)
+{
+    std::unique_ptr<QWidget> window = make(f);
+    window->show();
+    if (!QTest::qWaitForWindowActive(window.get()))
+        qWarning("%s did not become active", qPrintable(window->objectName()));
+    return window;
+}
+
+QString withoutAccessKeyMarker(QString caption)
+{
+    return caption.replace(QRegularExpression(u"&(.)"_s), u"\\1"_s);
+}
+
+QString accessibleName(QWidget *control)
+{
+    return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
+}
+
+// The labels that AT-SPI reports as labelling `control`.
+QList<QObject *> labelsOf(QWidget *control)
+{
+    QList<QObject *> labels;
+    const auto relations =
+        QAccessible::queryAccessibleInterface(control)->relations(QAccessible::Label);
+    for (const auto &[other, relation] : relations)
+        labels << other->object();
+    return labels;
+}
+
+// Controls a user works with, leaving out the parts of compound ones (the line edit of
+// an editable combo box, the scroll bars of a list or an edit area).
+bool isControl(QWidget *widget)
+{
+    for (QWidget *above = widget->parentWidget(); above; above = above->parentWidget()) {
+        if (qobject_cast<QComboBox *>(above) || qobject_cast<QAbstractScrollArea *>(above) ||
+            qobject_cast<QMenuBar *>(above))
+            return false;
+    }
+    return qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLineEdit *>(widget) ||
+           qobject_cast<QComboBox *>(widget) || qobject_cast<QAbstractItemView *>(widget) ||
+           qobject_cast<QAbstractSlider *>(widget) || qobject_cast<QPlainTextEdit *>(widget);
+}
+
+// The control that has the focus when `focused` does: a combo box for its line edit.
+QWidget *controlOf(QWidget *focused)
+{
+    for (QWidget *w = focused; w; w = w->parentWidget()) {
+        if (isControl(w))
+            return w;
+    }
+    return focused;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(WindowFactory)
+
+void AccessibilityTest::cleanup()
+{
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+}
+
+void AccessibilityTest::labelledControlsCarryTheirCaption_data()
+{
+    addWindowRows();
+}
+
+void AccessibilityTest::labelledControlsCarryTheirCaption()
+{
+    QFETCH(WindowFactory, make);
+    Fixture f;
+    const std::unique_ptr<QWidget> window = showWindow(f, make);
+
+    // Labels that caption nothing: status lines, headings, numbers, samples and hints.
+    static const QMap<QString, QStringList> uncaptioning = {
+        {u"main"_s, {u"title"_s, u"txtlong"_s}},
+        {u"About"_s, {u"Label1"_s, u"Label4"_s}},
+        {u"frmset"_s,
+         {u"Label16"_s, u"Label15"_s, u"Label3"_s, u"Label4"_s, u"Label5"_s, u"Label12"_s,
+          u"Label13"_s, u"Label14"_s, u"Label2"_s}},
+        {u"usDic"_s, {u"Label1"_s}},
+        {u"w_rm"_s, {u"Label16"_s, u"Label17"_s}},
+    };
+    int captions = 0;
+    for (QLabel *label : window->findChildren<QLabel *>()) {
+        if (label->text().isEmpty())
+            continue; // a picture
+        QWidget *control = label->buddy();
+        if (!control) {
+            QVERIFY2(uncaptioning.value(window->objectName()).contains(label->objectName()),
+                     qPrintable(label->objectName() + u" captions no control"_s));
+            continue;
+        }
+        ++captions;
+        // On Linux Qt names a combo box by its text and hands its caption to AT-SPI as
+        // the label it is labelled by, which is what screen readers read there.
+        if (qobject_cast<QComboBox *>(control))
+            QVERIFY2(labelsOf(control).contains(label), qPrintable(control->objectName()));
+        else
+            QCOMPARE(accessibleName(control), withoutAccessKeyMarker(label->text()));
+    }
+
+    // Names and descriptions from elsewhere than a buddy: the window's caption for its
+    // one list, the colour of a bar, the caption of the date for its later parts.
+    struct Text
+    {
+        const char *control;
+        QAccessible::Text kind;
+        QString expected;
+    };
+    static const QMap<QString, QList<Text>> otherTexts = {
+        {u"t_kao"_s, {{"ListKao", QAccessible::Name, u"顔文字"_s}}},
+        {u"T_koto"_s, {{"kotowaza", QAccessible::Name, u"極小ことわざ辞典"_s}}},
+        {u"usDic"_s,
+         {{"usDicList", QAccessible::Name, u"ユーザー定型"_s},
+          {"usDicList", QAccessible::Description,
+           u"ダブルクリックによりテキストに出力できます。"_s}}},
+        {u"frmset"_s,
+         {{"HScroll1", QAccessible::Description, u"文字色"_s},
+          {"HScroll4", QAccessible::Name, u"Blue"_s},
+          {"HScroll4", QAccessible::Description, u"背景色"_s}}},
+        {u"w_rm"_s,
+         {{"Combo2", QAccessible::Description, u"製作日"_s},
+          {"Combo3", QAccessible::Description, u"製作日"_s},
+          {"Frame2", QAccessible::Name, u"免責事項"_s},
+          {"Frame2", QAccessible::Description, u"いかなる責任を"_s}}},
+    };
+    for (const Text &text : otherTexts.value(window->objectName())) {
+        auto *control = window->findChild<QWidget *>(QString::fromLatin1(text.control));
+        QVERIFY2(control, text.control);
+        QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(text.kind), text.expected);
+    }
+
+    static const QMap<QString, int> captionCounts = {
+        {u"frmset"_s, 7}, {u"t_sen"_s, 2}, {u"T_glf"_s, 6}, {u"w_rm"_s, 16}};
+    QCOMPARE(captions, captionCounts.value(window->objectName()));
+}
+
+void AccessibilityTest::tabReachesEveryControl_data()
+{
+    addWindowRows();
+}
+
+void AccessibilityTest::tabReachesEveryControl()
+{
+    QFETCH(WindowFactory, make);
+    Fixture f;
+    const std::unique_ptr<QWidget> window = showWindow(f, make);
+    QWidget *first = QApplication::focusWidget();
+    QVERIFY(first);
+
+    QSet<QWidget *> reached{controlOf(first)};
+    for (int presses = 0; presses < 100; ++presses) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == first)
+            break;
+        reached << controlOf(QApplication::focusWidget());
+    }
+    QCOMPARE(QApplication::focusWidget(), first);
+
+    for (QWidget *control : window->findChildren<QWidget *>()) {
+        if (!isControl(control) || !control->isVisible())
+            continue;
+        if (reached.contains(control))
+            continue;
+        // Tab enters a group of option buttons at its chosen one; the arrow keys move
+        // within the group.
+        auto *option = qobject_cast<QRadioButton *>(control);
+        const bool groupReached =
+            option && std::any_of(reached.cbegin(), reached.cend(), [option](QWidget *w) {
+                return qobject_cast<QRadioButton *>(w) &&
+                       w->parentWidget() == option->parentWidget();
+            });
+        QVERIFY2(groupReached, qPrintable(control->objectName() + u" is not reached with Tab"_s));
+    }
+}
+
+void AccessibilityTest::enterPicksTheSelectedRow_data()
+{
+    QTest::addColumn<WindowFactory>("make");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<bool>("closes");
+
+    QTest::newRow("emoticon") << tool<t_kao>() << u"ListKao"_s << 12 << emoticons[12].toString()
+                              << true;
+    QTest::newRow("proverb") << tool<T_koto>() << u"kotowaza"_s << 2
+                             << proverbs[2].proverb.toString() << true;
+    QTest::newRow("user phrase") << WindowFactory([](Fixture &f) {
+        writePhrases(f.ini, {u"一つ目"_s, u"二つ目"_s});
+        return std::make_unique<usDic>(f.box, f.ini, f.ask);
+    }) << u"usDicList"_s << 1 << u"二つ目"_s
+                                 << false;
+}
+
+void AccessibilityTest::enterPicksTheSelectedRow()
+{
+    QFETCH(WindowFactory, make);
+    QFETCH(QString, list);
+    QFETCH(int, row);
+    QFETCH(QString, inserted);
+    QFETCH(bool, closes);
+    Fixture f;
+    const std::unique_ptr<QWidget> window = showWindow(f, make);
+    auto *rows = window->findChild<QListWidget *>(list);
+    QVERIFY(rows);
+    rows->setFocus();
+
+    // A row that is current but not chosen is not picked.
+    rows->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    QTest::keyClick(rows, Qt::Key_Return);
+    QCOMPARE(f.box.changes, 0);
+    QVERIFY(window->isVisible());
+
+    QTest::keyClick(rows, Qt::Key_Home);
+    for (int i = 0; i < row; ++i)
+        QTest::keyClick(rows, Qt::Key_Down);
+    QTest::keyClick(rows, Qt::Key_Return);
+    QCOMPARE(f.box.content, inserted);
+    QCOMPARE(f.box.changes, 1);
+    QCOMPARE(window->isVisible(), !closes);
+}
+
+void AccessibilityTest::arrowKeysMoveTheColourBars()
+{
+    Fixture f;
+    frmset window(f.box, f.ini, f.ask);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *bar = window.findChild<QScrollBar *>(u"HScroll1"_s);
+    auto *number = window.findChild<QLabel *>(u"Label3"_s);
+    bar->setFocus();
+    // Keys and the value each leaves, as a Windows scroll bar moves.
+    const std::pair<Qt::Key, int> steps[] = {
+        {Qt::Key_Right, 1},     {Qt::Key_Down, 2},  {Qt::Key_Left, 1},     {Qt::Key_Up, 0},
+        {Qt::Key_PageDown, 20}, {Qt::Key_End, 255}, {Qt::Key_PageUp, 235}, {Qt::Key_Home, 0},
+    };
+    for (const auto &[key, value] : steps) {
+        QTest::keyClick(bar, key);
+        QCOMPARE(number->text(), QString::number(value));
+        QCOMPARE(f.box.textColour, QColor(value, 0, 0));
+    }
+    window.reject();
+}
+
+void AccessibilityTest::accessKeysOpenTheMenus_data()
+{
+    QTest::addColumn<WindowFactory>("make");
+    for (const WindowCase &window : windows()) {
+        if (qstrcmp(window.name, "main") == 0 || qstrcmp(window.name, "w_rm") == 0)
+            QTest::newRow(window.name) << window.make;
+    }
+}
+
+void AccessibilityTest::accessKeysOpenTheMenus()
+{
+    QFETCH(WindowFactory, make);
+    Fixture f;
+    const std::unique_ptr<QWidget> window = showWindow(f, make);
+    auto *bar = window->findChild<QMenuBar *>();
+    QVERIFY(bar);
+    QVERIFY(!bar->actions().isEmpty());
+    for (QAction *menu : bar->actions()) {
+        const QKeySequence key = QKeySequence::mnemonic(menu->text());
+        QVERIFY2(!key.isEmpty(), qPrintable(menu->text()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key[0].key()), Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), menu->menu());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(QApplication::activePopupWidget(), nullptr);
+    }
+}
