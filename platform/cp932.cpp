@@ -2,10 +2,13 @@
 
 #include <QSet>
 
+#include <QMultiHash>
+
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <iconv.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -40,12 +43,30 @@ struct Cp932Tables
     // The code written for each character from U+0080 up: a single byte below 0x100,
     // lead * 256 + trail otherwise; 0 when the character has no code.
     std::array<uint16_t, 0x10000> code{};
+    // The other codes of the characters that have more than one (the duplicates).
+    QMultiHash<char16_t, uint16_t> otherCodes;
 
     Cp932Tables();
 
     char16_t decodePair(unsigned lead, unsigned trail) const
     {
         return pair[(lead - 0x80) * 256 + trail];
+    }
+
+    // The code to write for `ch` right behind the kept byte `lead`: its own code, unless
+    // that would form a pair with the byte, in which case a duplicate of it that does
+    // not (the one the text was read from does not).
+    uint16_t codeAfter(unsigned lead, char16_t ch) const
+    {
+        const uint16_t own = code[ch];
+        if (own <= 0xFF || decodePair(lead, own >> 8) == 0)
+            return own;
+        const auto [first, last] = otherCodes.equal_range(ch);
+        for (auto it = first; it != last; ++it) {
+            if (decodePair(lead, *it >> 8) == 0)
+                return *it;
+        }
+        return own;
     }
 
 private:
@@ -197,6 +218,16 @@ void Cp932Tables::fillEncoding(iconv_t fromUtf16)
                          }
                      }
                  });
+
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+        if (!isLeadByte(lead))
+            continue;
+        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+            const char16_t ch = decodePair(lead, trail);
+            if (ch != 0 && code[ch] != uint16_t(lead << 8 | trail))
+                otherCodes.insert(ch, uint16_t(lead << 8 | trail));
+        }
+    }
 }
 
 const Cp932Tables &tables()
@@ -289,14 +320,18 @@ QByteArray encodeCp932(QStringView text, QString *unencodable)
         *out++ = char(p[i++]);
     if (i < n) {
         const Cp932Tables &t = tables();
+        // A kept byte just written: the reading took it alone because the byte after it
+        // completed no pair, so a duplicate code written in its place must not either.
+        unsigned keptLead = 0;
         while (i < n) {
             const char16_t ch = p[i];
+            const unsigned lead = std::exchange(keptLead, 0);
             if (ch < 0x80) {
                 *out++ = char(ch);
                 ++i;
                 continue;
             }
-            if (const uint16_t c = t.code[ch]) {
+            if (const uint16_t c = lead ? t.codeAfter(lead, ch) : t.code[ch]) {
                 if (c > 0xFF)
                     *out++ = char(c >> 8);
                 *out++ = char(c & 0xFF);
@@ -312,6 +347,8 @@ QByteArray encodeCp932(QStringView text, QString *unencodable)
             }
             if (ch >= escapeBase + 0x80 && ch <= escapeBase + 0xFF) {
                 *out++ = char(ch - escapeBase);
+                if (isLeadByte(ch - escapeBase))
+                    keptLead = ch - escapeBase;
                 ++i;
                 continue;
             }

@@ -182,6 +182,33 @@ private slots:
         }
     }
 
+    // A duplicate code behind a kept byte: the code Windows writes would join the byte into
+    // another character, so another code of the same character is written instead.
+    void keptByteBeforeADuplicate_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("0x87 and the IBM 0xFA5B: 0x81E6 would make 0x8781")
+            << bytesOf({0x87, 0xFA, 0x5B}) << QByteArray();
+        QTest::newRow("0x81 and the NEC-selected 0xEEF9: 0x81CA would make 0x8181")
+            << bytesOf({0x81, 0xEE, 0xF9}) << QByteArray();
+        QTest::newRow("0x85 joins nothing: the code Windows writes")
+            << bytesOf({0x85, 0xFA, 0x5B}) << bytesOf({0x85, 0x81, 0xE6});
+    }
+
+    void keptByteBeforeADuplicate()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, written);
+        const QString text = decodeCp932(bytes);
+        QCOMPARE(text.size(), 2);
+        QCOMPARE(text.front(), esc(quint8(bytes[0])).front());
+        const QByteArray back = encodeCp932(text);
+        QCOMPARE(decodeCp932(back), text);
+        if (!written.isEmpty())
+            QCOMPARE(back, written);
+    }
+
     void escapesEncodeToTheirByte()
     {
         for (int b = 0x80; b <= 0xFF; ++b)
