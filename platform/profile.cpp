@@ -103,6 +103,13 @@ public:
         return m_utf8 ? encodeUtf8(text) : encodeCp932(text);
     }
 
+    // Whether `text` reads back from the file exactly as it is written.
+    bool keeps(QStringView text) const
+    {
+        const QByteArray bytes = encode(text);
+        return (m_utf8 ? decodeUtf8(bytes) : decodeCp932(bytes)) == text;
+    }
+
     Span trimmed(qsizetype begin, qsizetype end) const
     {
         while (begin < end && isBlankByte(m_bytes[begin]))
@@ -358,16 +365,14 @@ bool writeProfileString(const QString &file, const QString &section, const QStri
         return false;
     const ProfileFile profile(bytes.value_or(QByteArray()));
 
-    // Names must come back as they are written.
-    QString lost;
-    if (!profile.isUtf8()) {
-        encodeCp932(sectionName, &lost);
-        encodeCp932(keyName, &lost);
-        if (!lost.isEmpty())
-            return false;
-    }
-
+    // Names and the value must come back as they are written: a character that the file's
+    // encoding cannot hold would come back as '?', and a kept byte could join the next
+    // byte (the header's ']' among them) into another character.
     const QString newValue = singleLineValue(value);
+    if (!profile.keeps(u'[' + sectionName + u']') || !profile.keeps(keyName) ||
+        !profile.keeps(newValue))
+        return false;
+
     const Location at = locate(profile, sectionName, keyName);
     const QByteArray &old = profile.bytes();
 

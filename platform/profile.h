@@ -15,6 +15,7 @@ QString readProfileString(const QString &file, const QString &section, const QSt
                           const QString &defaultValue, int bufferSize);
 
 // Stores `value` under `key` in `section` of `file`, creating the file, the section and
-// the key's line as needed. Returns false when nothing was stored.
+// the key's line as needed. Returns false when nothing was stored, which includes names
+// and values that the file's encoding would not give back as they are.
 bool writeProfileString(const QString &file, const QString &section, const QString &key,
                         const QString &value);

@@ -364,8 +364,6 @@ private slots:
             << "[a]\r\nk=x [b] y=1\r\n"_ba;
         QTest::newRow("a final line break is a trailing blank")
             << false << QByteArray() << u"a"_s << u"k"_s << u"x\n"_s << "[a]\r\nk=\"x \"\r\n"_ba;
-        QTest::newRow("a character without a code is written as ?")
-            << false << QByteArray() << u"a"_s << u"k"_s << u"a😀"_s << "[a]\r\nk=a?\r\n"_ba;
 
         // Encodings and odd bytes
         QTest::newRow("a UTF-8 file stays UTF-8 with its mark")
@@ -412,8 +410,6 @@ private slots:
             << "[a]\r\nk=x y\n"_ba << u"k"_s << u"x\r\ny"_s;
         QTest::newRow("same value written as a duplicate code")
             << "[a]\r\nk=\xED\x40\n"_ba << u"k"_s << u"纊"_s;
-        QTest::newRow("a character without a code, stored as ?")
-            << "[a]\r\nk=?\n"_ba << u"k"_s << u"😀"_s;
     }
 
     void writeSameValue()
@@ -486,6 +482,8 @@ private slots:
         QTest::newRow("section with a line break") << u"a\r\n[b"_s << u"k"_s;
         QTest::newRow("section without a CP932 code") << u"😀"_s << u"k"_s;
         QTest::newRow("key without a CP932 code") << u"a"_s << u"\u00E9"_s;
+        QTest::newRow("section whose kept lead byte would swallow the ]")
+            << u"a"_s + esc(0xE0) << u"k"_s;
     }
 
     void refusedNames()
@@ -498,6 +496,31 @@ private slots:
         writeBytes(ini, before);
         QVERIFY(!writeProfileString(ini, section, key, u"v"_s));
         QCOMPARE(readBytes(ini), before);
+    }
+
+    // Values that would not read back as they are written are refused, the file untouched.
+    void refusedValues_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("value");
+        const QByteArray cp932 = "[a]\r\nk=1\r\n"_ba;
+        const QByteArray utf8 = "\xEF\xBB\xBF[a]\r\nk=1\r\n"_ba;
+        QTest::newRow("character without a CP932 code") << cp932 << u"caf\u00E9"_s;
+        QTest::newRow("emoji in CP932") << cp932 << u"x😀"_s;
+        QTest::newRow("kept lead byte that joins the next character")
+            << cp932 << esc(0x82) + u"\uFF71"_s;
+        QTest::newRow("lone surrogate in UTF-8") << utf8 << u"x"_s + QChar(0xD800);
+        QTest::newRow("kept bytes that join into UTF-8") << utf8 << esc(0xC3) + esc(0xA9);
+    }
+
+    void refusedValues()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, value);
+        writeBytes(ini, file);
+        QVERIFY(!writeProfileString(ini, u"a"_s, u"k"_s, value));
+        QVERIFY(!writeProfileString(ini, u"a"_s, u"new"_s, value));
+        QCOMPARE(readBytes(ini), file);
     }
 
     // ---- where the file cannot be written -----------------------------------------
