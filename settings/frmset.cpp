@@ -10,6 +10,7 @@
 #include "ini.h"
 #include "settingstexts.h"
 
+#include <QFocusFrame>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -20,21 +21,34 @@ constexpr int barMaximum = 255;
 constexpr int arrowStep = 1;
 constexpr int trackStep = 20;
 
-// Qt's horizontal scroll bar moves against the arrow keys (Right lowers its value); with
-// this filter Right raises it and Left lowers it, as on Windows. The other keys keep
-// their Windows meaning: Down and Page Down raise, Up and Page Up lower.
-class ArrowKeysAlongTheBar final : public QObject
+// Makes a colour bar usable from the keyboard. Qt's horizontal scroll bar moves against
+// the arrow keys (Right lowers its value): here Right raises it and Left lowers it, as
+// on Windows, where Down and Page Down raise it too and Up and Page Up lower it. And
+// Qt's styles draw no focus on a scroll bar: a focus frame shows which bar has it.
+class KeyboardBar final : public QObject
 {
 public:
-    explicit ArrowKeysAlongTheBar(QScrollBar *bar) : QObject(bar), m_bar(bar)
+    KeyboardBar(QScrollBar *bar, QFocusFrame *frame) : QObject(bar), m_bar(bar), m_frame(frame)
     {
+        bar->setFocusPolicy(Qt::StrongFocus);
         bar->installEventFilter(this);
     }
 
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress)
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            m_frame->setWidget(m_bar);
             return false;
+        case QEvent::FocusOut:
+            if (m_frame->widget() == m_bar)
+                m_frame->setWidget(nullptr);
+            return false;
+        case QEvent::KeyPress:
+            break;
+        default:
+            return false;
+        }
         switch (static_cast<QKeyEvent *>(event)->key()) {
         case Qt::Key_Right:
             m_bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
@@ -49,6 +63,7 @@ public:
 
 private:
     QScrollBar *m_bar;
+    QFocusFrame *m_frame;
 };
 
 Qt::Alignment sampleAlignment(EditBox::Alignment alignment)
@@ -96,6 +111,7 @@ frmset::frmset(EditBox &box, const Ini &ini, AskFunction ask, QWidget *parent)
     ui->Command2->setAutoDefault(false);
     ui->Command2->setDefault(true);
 
+    auto *barFocus = new QFocusFrame(this);
     for (int number = 1; number <= 6; ++number) {
         QScrollBar *scrollBar = bar(number);
         scrollBar->setRange(0, barMaximum);
@@ -106,8 +122,7 @@ frmset::frmset(EditBox &box, const Ini &ini, AskFunction ask, QWidget *parent)
         scrollBar->setValue(number <= 3 ? 0 : barMaximum);
         // Reached with Tab and moved with the arrow keys; its name says the component,
         // its description the colour.
-        scrollBar->setFocusPolicy(Qt::StrongFocus);
-        new ArrowKeysAlongTheBar(scrollBar);
+        new KeyboardBar(scrollBar, barFocus);
         scrollBar->setAccessibleDescription(number <= 3 ? textColourHeading : backgroundHeading);
         numberLabel(number)->setText(initialNumber);
         connect(scrollBar, &QScrollBar::valueChanged, this,
