@@ -11,11 +11,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QLabel *picture(QWidget *parent, const char *name, const QString &resource, QRect geometry)
+QLabel *picture(QWidget *parent, const char *name, const QString &resource, QSize size,
+                QRect geometry)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setPixmap(QPixmap(resource));
+    // Through QIcon, which takes the @2x picture on a screen scaled to 200 %.
+    label->setPixmap(QIcon(resource).pixmap(size, parent->devicePixelRatioF()));
     label->setGeometry(geometry);
     return label;
 }
@@ -32,7 +34,7 @@ About::About(QWidget *parent)
     // 4755 x 3270 twips.
     setFixedSize(317, 218);
 
-    picture(this, "Image1", u":/tessera/icon-32.png"_s, QRect(12, 12, 32, 32));
+    picture(this, "Image1", u":/tessera/icon-32.png"_s, QSize(32, 32), QRect(12, 12, 32, 32));
 
     auto *name = new QLabel(Texts::programName, this);
     name->setObjectName(u"Label1"_s);
@@ -55,7 +57,8 @@ About::About(QWidget *parent)
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
-    QLabel *banner = picture(this, "Image2", u":/tessera/banner.png"_s, QRect(104, 166, 202, 42));
+    QLabel *banner = picture(this, "Image2", u":/tessera/banner.png"_s, QSize(200, 40),
+                             QRect(104, 166, 202, 42));
     banner->setFrameStyle(QFrame::Box | QFrame::Plain);
     banner->setLineWidth(1);
 
