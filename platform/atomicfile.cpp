@@ -77,20 +77,27 @@ bool writeAll(int fd, const char *data, qsizetype size)
     return true;
 }
 
-// Opens a new file beside `target`, named after it, that no one else uses.
-int createTemporary(const QByteArray &target, QByteArray *tempPath)
+// Opens a new file beside `target`, named after it, that no one else uses. `mode` is
+// the mode it is created with (the umask applies).
+int createTemporary(const QByteArray &target, mode_t mode, QByteArray *tempPath)
 {
     const QByteArray folder = folderOf(target);
     const QByteArray name = target.mid(target.lastIndexOf('/') + 1);
+    // A name near the system's longest leaves no room for the temporary's additions;
+    // a short name of the program's own serves then.
+    bool shortName = false;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray candidate =
-            folder + "/." + name + '.' +
-            QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
-        // 0666 lets the umask decide, as for any new file.
-        const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const QByteArray unique = QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        const QByteArray candidate = shortName ? folder + "/.tessera-" + unique + ".tmp"
+                                               : folder + "/." + name + '.' + unique + ".tmp";
+        const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             *tempPath = candidate;
             return fd;
+        }
+        if (errno == ENAMETOOLONG && !shortName) {
+            shortName = true;
+            continue;
         }
         if (errno != EEXIST)
             return -1;
@@ -99,15 +106,37 @@ int createTemporary(const QByteArray &target, QByteArray *tempPath)
     return -1;
 }
 
-void syncFolder(const QByteArray &folder)
+// Whether a failed fsync only says that the file system cannot sync such a file.
+bool syncUnsupported(int errorCode)
 {
-    // The rename has already taken effect; a folder that cannot be synced (some file
-    // systems refuse) does not make the write a failure.
+    return errorCode == EINVAL || errorCode == ENOTSUP || errorCode == ENOSYS;
+}
+
+// Syncs the folder, so that the rename in it lasts; 0 or the error. A folder that may
+// not be read cannot be opened to sync it, and a file system that cannot sync folders
+// says so: neither makes the write a failure.
+int syncFolder(const QByteArray &folder)
+{
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        ::close(fd);
+    if (fd < 0)
+        return errno == EACCES ? 0 : errno;
+    const int result = fsync(fd) == 0 || syncUnsupported(errno) ? 0 : errno;
+    ::close(fd);
+    return result;
+}
+
+// Gives the new file the old one's owner and permission bits. The owner can be kept
+// only by a privileged user; when the group cannot be kept either, the group's bits
+// become those of everyone else, so that the file's group (the writer's) gets no more
+// than the rest of the world would. 0 or the error.
+int keepOwnerAndMode(int fd, const struct stat &old)
+{
+    mode_t mode = old.st_mode & 07777;
+    if (old.st_uid != geteuid() || old.st_gid != getegid()) {
+        if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, uid_t(-1), old.st_gid) != 0)
+            mode = (mode & ~mode_t(S_ISGID | 070)) | (mode & 07) << 3;
     }
+    return fchmod(fd, mode) == 0 ? 0 : errno;
 }
 
 // Why an existing file may not be replaced, or 0 when it may. A file without any write
@@ -172,8 +201,10 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
         }
     }
 
+    // While it is written the new file is the writer's alone; it gets the old file's
+    // permissions only once it holds the whole text.
     QByteArray tempPath;
-    const int fd = createTemporary(target, &tempPath);
+    const int fd = createTemporary(target, exists ? 0600 : 0666, &tempPath);
     if (fd < 0) {
         setError(error, QStringLiteral("Cannot create a file in %1: %2")
                             .arg(QFile::decodeName(folderOf(target)), reason(errno)));
@@ -190,16 +221,10 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
     if (!writeAll(fd, bytes.constData(), bytes.size()))
         return fail(QStringLiteral("write"), errno);
     if (exists) {
-        if (fchmod(fd, old.st_mode & 07777) != 0)
-            return fail(QStringLiteral("keep the permissions of"), errno);
-        // Keeping the owner only works for a privileged user; when it fails the new
-        // file is the writer's, as with any rewrite, which is no reason to stop.
-        if (old.st_uid != geteuid() || old.st_gid != getegid()) {
-            if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-            }
-        }
+        if (const int code = keepOwnerAndMode(fd, old))
+            return fail(QStringLiteral("keep the permissions of"), code);
     }
-    if (fsync(fd) != 0)
+    if (fsync(fd) != 0 && !syncUnsupported(errno))
         return fail(QStringLiteral("write"), errno);
     if (::close(fd) != 0) {
         const int code = errno;
@@ -213,6 +238,11 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
         setError(error, QStringLiteral("Cannot replace %1: %2").arg(targetName, reason(code)));
         return false;
     }
-    syncFolder(folderOf(target));
+    // The file is replaced; a folder that cannot be synced leaves the rename unsure to
+    // survive a crash of the system, which the caller hears of as a failed write.
+    if (const int code = syncFolder(folderOf(target))) {
+        setError(error, QStringLiteral("Cannot write %1: %2").arg(targetName, reason(code)));
+        return false;
+    }
     return true;
 }

@@ -4,9 +4,13 @@
 #include <QString>
 
 // Replaces the file at `path` with `bytes` through a temporary file in the same folder
-// and a rename, so the file is always either its old bytes or the new ones. A symbolic
-// link stays a link and its target is written; the file keeps its permission bits.
-// On failure the old file is untouched and `error` (when given) says why.
+// and a rename, so the file is always either its old bytes or the new ones. The new
+// file is synced to the disk before the rename and the folder after it. A symbolic
+// link stays a link and its target is written; the file keeps its permission bits (and
+// its owner, where the writer may give it). The temporary file is hidden, named after
+// the file with a random part and ".tmp", and the writer's alone until it is complete.
+// On failure `error` (when given) says why, and the old file is untouched, except when
+// only the final sync of the folder failed.
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 // Whether writeFileAtomically may replace the file at `path` (after its links): true

@@ -2,6 +2,7 @@
 #include "testregistry.h"
 
 #include "platform/atomicfile.h"
+#include "tests/support/otheruser.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,6 +84,72 @@ private slots:
         QVERIFY(writeFileAtomically(file, "new"_ba));
         QCOMPARE(readBytes(file), "new"_ba);
         QCOMPARE(modeOf(file), mode_t(mode));
+    }
+
+    // The longest name the system allows still saves, through a temporary of a shorter name.
+    void longestNameSaves()
+    {
+        const QString name(255, u'n');
+        QString error;
+        QVERIFY2(writeFileAtomically(path(name), "new"_ba, &error), qPrintable(error));
+        QVERIFY2(writeFileAtomically(path(name), "newer"_ba, &error), qPrintable(error));
+        QCOMPARE(readBytes(path(name)), "newer"_ba);
+        QCOMPARE(entriesOf(dir->path()), QStringList{name});
+    }
+
+    // A privileged writer keeps the owner and the group of the file it replaces.
+    void keepsOwner()
+    {
+        if (geteuid() != 0)
+            QSKIP("only a privileged user can give a file to another owner");
+        const QString file = path(u"f"_s);
+        writeBytes(file, "old"_ba);
+        const QByteArray native = QFile::encodeName(file);
+        QCOMPARE(chown(native.constData(), 12345, 12346), 0);
+        QCOMPARE(chmod(native.constData(), 0640), 0);
+        QVERIFY(writeFileAtomically(file, "new"_ba));
+        struct stat st;
+        QCOMPARE(stat(native.constData(), &st), 0);
+        QCOMPARE(st.st_uid, uid_t(12345));
+        QCOMPARE(st.st_gid, gid_t(12346));
+        QCOMPARE(st.st_mode & 07777, mode_t(0640));
+    }
+
+    // A writer that cannot keep the file's group gives the group it can set (its own) no
+    // more than the file gave everyone else.
+    void groupThatCannotBeKept_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("group may read, others not") << 0640 << 0600;
+        QTest::newRow("group may write, others read") << 0664 << 0644;
+        QTest::newRow("others more than the group") << 0606 << 0666;
+    }
+
+    void groupThatCannotBeKept()
+    {
+        QFETCH(int, mode);
+        if (geteuid() != 0)
+            QSKIP("needs root to set up a file of a group its writer is not in");
+        QVERIFY(QFile::setPermissions(dir->path(), QFileDevice::Permissions(0x7777)));
+        const QString file = path(u"f"_s);
+        writeBytes(file, "old"_ba);
+        const QByteArray native = QFile::encodeName(file);
+        QCOMPARE(chown(native.constData(), AsOtherUser::nobody()->pw_uid, 0), 0);
+        QCOMPARE(chmod(native.constData(), mode_t(mode)), 0);
+        QString error;
+        bool written = false;
+        {
+            const AsOtherUser user;
+            QVERIFY(user.switched());
+            written = writeFileAtomically(file, "new"_ba, &error);
+        }
+        QVERIFY2(written, qPrintable(error));
+        QCOMPARE(readBytes(file), "new"_ba);
+        struct stat st;
+        QCOMPARE(stat(native.constData(), &st), 0);
+        QCOMPARE(st.st_gid, AsOtherUser::nobody()->pw_gid);
+        QTEST(int(st.st_mode & 07777), "kept");
     }
 
     // A link stays a link; the file it leads to gets the new bytes.
