@@ -1,0 +1,134 @@
+// A save killed (SIGKILL) at random moments, a thousand times: the document is always
+// either its old bytes or its new ones, and what a killed save leaves behind is a hidden
+// temporary file that no name of the document can match.
+
+#include "savedversions.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <csignal>
+#include <ctime>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char **environ;
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kills = 1000;
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
+
+// Starts the child that saves `version` to `path`; its process id, or -1.
+pid_t startSave(const QString &path, int version)
+{
+    QByteArray program = SAVECHILD;
+    QByteArray file = QFile::encodeName(path);
+    QByteArray number = QByteArray::number(version);
+    char *argv[] = {program.data(), file.data(), number.data(), nullptr};
+    pid_t pid = -1;
+    return posix_spawn(&pid, program.constData(), nullptr, nullptr, argv, environ) == 0 ? pid : -1;
+}
+
+void pause(qint64 microseconds)
+{
+    const timespec span{time_t(microseconds / 1000000), long(microseconds % 1000000) * 1000};
+    nanosleep(&span, nullptr);
+}
+
+} // namespace
+
+class KillSaveTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void killedSaveLeavesOldOrNew();
+};
+
+void KillSaveTest::killedSaveLeavesOldOrNew()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"doc.txt"_s);
+    const QRegularExpression temporary(u"\\A\\.doc\\.txt\\.[0-9a-z]+\\.tmp\\z"_s);
+
+    // How long a whole save takes, so that the kills fall before, inside and after it.
+    std::vector<qint64> durations;
+    for (int version = 0; version < 9; ++version) {
+        QElapsedTimer clock;
+        clock.start();
+        const pid_t pid = startSave(path, version);
+        QVERIFY(pid > 0);
+        int status = 0;
+        QCOMPARE(waitpid(pid, &status, 0), pid);
+        durations.push_back(clock.nsecsElapsed() / 1000);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QCOMPARE(contents(path), savedVersion(version));
+    }
+    std::sort(durations.begin(), durations.end());
+    const qint64 span = durations[durations.size() / 2] * 5 / 4;
+
+    int current = 8;
+    int keptOld = 0, tookNew = 0, finished = 0;
+    QRandomGenerator random(20240607);
+    for (int round = 0; round < kills; ++round) {
+        const int next = current + 1;
+        const pid_t pid = startSave(path, next);
+        QVERIFY(pid > 0);
+        pause(random.bounded(span));
+        kill(pid, SIGKILL);
+        int status = 0;
+        QCOMPARE(waitpid(pid, &status, 0), pid);
+        if (WIFEXITED(status)) {
+            QCOMPARE(WEXITSTATUS(status), 0);
+            ++finished;
+        }
+
+        const QByteArray now = contents(path);
+        if (now == savedVersion(next)) {
+            ++tookNew;
+            current = next;
+        } else {
+            QVERIFY2(now == savedVersion(current),
+                     qPrintable(u"round %1: the document is neither version %2 nor %3"_s.arg(round)
+                                    .arg(current)
+                                    .arg(next)));
+            ++keptOld;
+        }
+        for (const QString &name : QDir(folder.path()).entryList(QDir::Files | QDir::Hidden)) {
+            QVERIFY2(name == u"doc.txt" || temporary.match(name).hasMatch(), qPrintable(name));
+        }
+    }
+
+    // The temporaries left behind stand in the way of no later save.
+    const QStringList left =
+        QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(temporary);
+    const pid_t pid = startSave(path, current + 1);
+    int status = 0;
+    QCOMPARE(waitpid(pid, &status, 0), pid);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QCOMPARE(contents(path), savedVersion(current + 1));
+
+    qInfo("%d saves killed: %d left the old bytes, %d the new ones (%d had finished); "
+          "%lld temporary files left behind; a whole save takes %lld us",
+          kills, keptOld, tookNew, finished, qlonglong(left.size()),
+          qlonglong(durations[durations.size() / 2]));
+}
+
+QTEST_GUILESS_MAIN(KillSaveTest)
+
+#include "tst_killsave.moc"
