@@ -46,9 +46,13 @@ def main():
     benchmarks, startup_path = sys.argv[1], sys.argv[2]
     runs = medians(benchmarks)
     lines = ["| figure | tessera | floor | ratio | goal |", "|---|---:|---:|---:|---|"]
-    for name, (time, label) in runs.items():
-        if "_Tessera" not in name:
-            continue
+    # In the order the benchmarks are registered, whatever order the runs came in.
+    order = ["ReadDocument", "SaveDocument", "TypeCharacter", "SelectAllCutPaste", "InsertAid"]
+    names = sorted((n for n in runs if "_Tessera" in n),
+                   key=lambda n: (order.index(n.split("_")[0]),
+                                  int(n.partition("/")[2] or 0)))
+    for name in names:
+        time, label = runs[name]
         floor_name = name.replace("_Tessera", "_Floor")
         floor = runs[floor_name][0]
         lines.append(f"| {describe(name.replace('_Tessera', ''), label)} | {time:.1f} µs "
