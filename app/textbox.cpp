@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -100,6 +102,7 @@ void TextBox::setDocumentText(const QString &text)
         }
         document()->setUndoRedoEnabled(true); // also empties the undo store
     }
+    m_historyUnits = 0;
     m_lastEditWasUndo = false;
     m_modified = true;
     emit textEdited();
@@ -109,6 +112,7 @@ void TextBox::onContentsChange(int position, int removed, int added)
 {
     if (m_loading || (removed == 0 && added == 0))
         return;
+    m_historyUnits += qint64(removed) + added;
     if (m_readRecordedBreaks) {
         const QTextBlock first = document()->findBlock(position);
         QTextBlock last = document()->findBlock(position + added);
@@ -259,11 +263,42 @@ QString TextBox::selectedText() const
     return textBetween(cursor.selectionStart(), cursor.selectionEnd());
 }
 
+// Qt's document keeps all the text ever taken out of it for its undo store, even once
+// the store is emptied, while the box undoes the last edit only. Once the edits since
+// the text was last set outweigh the text twice over, the document is built afresh from
+// its own text before the next insertion (which stays undoable), so that memory follows
+// the text and not the history of the session. The text, the caret and selection, the
+// scroll bars and the modified flag stay as they were, and no change is signalled.
+void TextBox::dropUnreachableHistory()
+{
+    constexpr qint64 allowance = 1 << 16;
+    if (m_historyUnits <= 2 * qint64(characterCount()) + allowance)
+        return;
+    const QTextCursor old = textCursor();
+    const int anchor = unitsBefore(old.anchor());
+    const int position = unitsBefore(old.position());
+    const int horizontal = horizontalScrollBar()->value();
+    const int vertical = verticalScrollBar()->value();
+    const bool modified = m_modified;
+    {
+        const QSignalBlocker quiet(this);
+        setDocumentText(text());
+    }
+    m_modified = modified;
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(positionAt(anchor));
+    cursor.setPosition(positionAt(position), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    horizontalScrollBar()->setValue(horizontal);
+    verticalScrollBar()->setValue(vertical);
+}
+
 void TextBox::replaceSelection(const QString &text)
 {
-    QTextCursor cursor = textCursor();
-    if (text.isEmpty() && !cursor.hasSelection())
+    if (text.isEmpty() && !textCursor().hasSelection())
         return;
+    dropUnreachableHistory();
+    QTextCursor cursor = textCursor();
     // Usually the format the new text would take carries no recorded line end, and the
     // box's own cursor can insert it directly, replacing the selection as one edit.
     if (!text.isEmpty() && !cursor.charFormat().hasProperty(breakProperty)) {

@@ -59,6 +59,7 @@ private:
     void onContentsChange(int position, int removed, int added);
     void markBreaksIn(const QTextBlock &first, const QTextBlock &last);
     void insertWithCrLf(QTextCursor &cursor, QStringView text);
+    void dropUnreachableHistory();
     int unitsBefore(int position) const;
     int positionAt(int units) const;
     QString textBetween(int from, int to) const;
@@ -72,4 +73,5 @@ private:
     bool m_undoing = false;
     bool m_undoChangedText = false;
     bool m_lastEditWasUndo = false;
+    qint64 m_historyUnits = 0; // characters added and removed since the undo store was emptied
 };

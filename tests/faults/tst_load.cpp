@@ -170,6 +170,38 @@ void LoadTest::pasteOfFiveMegabytes()
     QCOMPARE(box.characterCount(), 0);
     run(*window, "mnuEditUndo");
     QCOMPARE(box.characterCount(), int(pasted.size()));
+
+    // Pasted and taken out again and again behind a text read with LF and CR line ends,
+    // the text leaves no memory behind, and the last edit can still be undone.
+    const QString read = u"LF\nCR\r"_s;
+    box.setDocumentText(read);
+    box.setAlignment(EditBox::Alignment::Center);
+    const int kept = box.characterCount();
+    Memory start;
+    for (int round = 0; round <= 10; ++round) {
+        box.setSelection(kept, box.characterCount() - kept);
+        box.replaceSelection(QString());
+        run(*window, "mnuEditPaste");
+        if (round == 0)
+            start = memory();
+    }
+    QCOMPARE(box.text(), read + pasted);
+    report(u"10 more pastes of 5 MB, each taken out"_s, start, pasted.size());
+    QVERIFY2(memory().now - start.now < 3 * 5 * 1024, "the edits' history is kept in memory");
+
+    // A selection, the look and the undo of the next edit all survive the document being
+    // built afresh.
+    box.setSelection(kept, box.characterCount() - kept);
+    box.replaceSelection(QString());
+    run(*window, "mnuEditUndo");
+    box.setSelection(kept + 1, 3);
+    box.replaceSelection(u"X"_s);
+    QCOMPARE(box.text(), read + pasted.left(1) + u"X"_s + pasted.mid(4));
+    QCOMPARE(box.selectionStart(), kept + 2);
+    QCOMPARE(box.document()->defaultTextOption().alignment(), Qt::AlignHCenter);
+    run(*window, "mnuEditUndo");
+    QCOMPARE(box.text(), read + pasted);
+    box.setAlignment(EditBox::Alignment::Left);
     QApplication::clipboard()->clear();
 }
 
