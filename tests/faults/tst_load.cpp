@@ -27,6 +27,20 @@ namespace {
 
 constexpr int uses = 1000;
 
+// Under AddressSanitizer freed memory waits in its quarantine, so the memory in use says
+// nothing about what the program keeps.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool memoryTellsWhatIsKept = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool memoryTellsWhatIsKept = false;
+#else
+constexpr bool memoryTellsWhatIsKept = true;
+#endif
+#else
+constexpr bool memoryTellsWhatIsKept = true;
+#endif
+
 // The process's resident memory now and at its peak, in kilobytes.
 struct Memory
 {
@@ -187,7 +201,8 @@ void LoadTest::pasteOfFiveMegabytes()
     }
     QCOMPARE(box.text(), read + pasted);
     report(u"10 more pastes of 5 MB, each taken out"_s, start, pasted.size());
-    QVERIFY2(memory().now - start.now < 3 * 5 * 1024, "the edits' history is kept in memory");
+    if (memoryTellsWhatIsKept)
+        QVERIFY2(memory().now - start.now < 3 * 5 * 1024, "the edits' history is kept in memory");
 
     // A selection, the look and the undo of the next edit all survive the document being
     // built afresh.
