@@ -159,24 +159,33 @@ void SaveDocument_Floor(benchmark::State &state)
     }
 }
 
-// One typed character, from the key event to the count shown, at the end of a
-// document of state.range(0) bytes.
+// One typed character, from the key event to the count shown, on an empty last line
+// after a document of state.range(0) bytes.
 void TypeCharacter_Tessera(benchmark::State &state)
 {
     Tessera t;
-    t.box.setDocumentText(bareDecode(cp932Text(state.range(0))));
+    // Typed on a line of its own, so that every size shapes the same line.
+    t.box.setDocumentText(bareDecode(cp932Text(state.range(0))) + u"\r\n"_s);
     t.box.setSelection(t.box.characterCount(), 0);
-    for (auto _ : state)
+    for (auto _ : state) {
         QTest::keyClick(&t.box, Qt::Key_A);
+        state.PauseTiming();
+        QTest::keyClick(&t.box, Qt::Key_Backspace); // the line must not grow run by run
+        state.ResumeTiming();
+    }
 }
 
 void TypeCharacter_Floor(benchmark::State &state)
 {
     Bare b;
-    b.edit.setPlainText(bareDecode(cp932Text(state.range(0))));
+    b.edit.setPlainText(bareDecode(cp932Text(state.range(0))) + u"\n"_s);
     b.edit.moveCursor(QTextCursor::End);
-    for (auto _ : state)
+    for (auto _ : state) {
         QTest::keyClick(&b.edit, Qt::Key_A);
+        state.PauseTiming();
+        QTest::keyClick(&b.edit, Qt::Key_Backspace);
+        state.ResumeTiming();
+    }
 }
 
 void SelectAllCutPaste_Tessera(benchmark::State &state)
