@@ -4,6 +4,8 @@
 #include "app/mainwindow.h"
 #include "app/textbox.h"
 
+#include "tests/support/testfiles.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -42,19 +44,6 @@ struct ScriptedUser
     }
 };
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 void run(MainWindow &window, const char *item)
 {
     window.findChild<QAction *>(QString::fromLatin1(item))->trigger();
@@ -86,7 +75,7 @@ void FileCommandsTest::saveAsKeepsEveryByte()
     QCOMPARE(titleOf(window), source);
     QVERIFY(!window.textBox()->isModified());
     run(window, "mnuFileSaveAs");
-    QCOMPARE(contents(folder.filePath(u"b.txt"_s)), bytes + "\r\n");
+    QCOMPARE(fileContents(folder.filePath(u"b.txt"_s)), bytes + "\r\n");
     QVERIFY(user.asked.isEmpty());
 }
 
@@ -113,14 +102,14 @@ void FileCommandsTest::savesWhatTheTableSays()
     // Saved through Save As, the document stays untitled and the next Save asks again.
     user.paths = {b};
     run(window, "mnuFileSaveAs");
-    QCOMPARE(contents(b), QByteArray("abc\r\n"));
+    QCOMPARE(fileContents(b), QByteArray("abc\r\n"));
     QCOMPARE(titleOf(window), u"no title"_s);
     QVERIFY(!window.textBox()->isModified());
     type(window, u"\r\n"_s);
     user.paths = {b};
     run(window, "mnuFileSave");
     QCOMPARE(user.dialogs.size(), 3);
-    QCOMPARE(contents(b), QByteArray("abc\r\n\r\n"));
+    QCOMPARE(fileContents(b), QByteArray("abc\r\n\r\n"));
 
     // Open drops unsaved changes without a question and binds the document to its file.
     type(window, u"unsaved"_s);
@@ -132,11 +121,11 @@ void FileCommandsTest::savesWhatTheTableSays()
     // Save As elsewhere leaves the title; the next Save writes the opened file.
     user.paths = {b};
     run(window, "mnuFileSaveAs");
-    QCOMPARE(contents(b), QByteArray("old\r\n"));
+    QCOMPARE(fileContents(b), QByteArray("old\r\n"));
     type(window, u"!"_s);
     run(window, "mnuFileSave");
-    QCOMPARE(contents(a), QByteArray("old!\r\n"));
-    QCOMPARE(contents(b), QByteArray("old\r\n"));
+    QCOMPARE(fileContents(a), QByteArray("old!\r\n"));
+    QCOMPARE(fileContents(b), QByteArray("old\r\n"));
 
     // With the flag clear, Save writes nothing, even when the file has gone.
     QVERIFY(QFile::remove(a));
@@ -165,7 +154,7 @@ void FileCommandsTest::exitAsksAndEndsAtOnce()
     user.answers = {QMessageBox::Yes};
     run(window, "mnuFileExit");
     QCOMPARE(exits.count(), 0);
-    QCOMPARE(contents(path), QByteArray("text1\r\n"));
+    QCOMPARE(fileContents(path), QByteArray("text1\r\n"));
     QCOMPARE(titleOf(window), path);
     QVERIFY(!window.textBox()->isModified());
 
@@ -177,7 +166,7 @@ void FileCommandsTest::exitAsksAndEndsAtOnce()
     user.answers = {QMessageBox::No};
     run(window, "mnuFileExit");
     QCOMPARE(exits.count(), 2);
-    QCOMPARE(contents(path), QByteArray("text1\r\n"));
+    QCOMPARE(fileContents(path), QByteArray("text1\r\n"));
 }
 
 void FileCommandsTest::closingAsksOnceAndSaves_data()
@@ -219,7 +208,7 @@ void FileCommandsTest::closingAsksOnceAndSaves()
     QTRY_VERIFY(!alive); // closed and gone, whatever was answered
     QCOMPARE(user.asked.size(), 1);
     QCOMPARE(user.asked.first().buttons, Question::Buttons::YesNo);
-    QTEST(contents(path), "expectedFile");
+    QTEST(fileContents(path), "expectedFile");
     QCOMPARE(ini.GetIniValue(u"setColor"_s, u"hs4"_s), u"255"_s);
 }
 
@@ -250,7 +239,7 @@ void FileCommandsTest::failedWriteLosesNothing()
     QCOMPARE(user.asked.size(), 1);
     QVERIFY(user.asked.first().text.contains(path));
     QVERIFY(window->textBox()->isModified());
-    QCOMPARE(contents(folder.filePath(u"plain.txt"_s)), QByteArray("old"));
+    QCOMPARE(fileContents(folder.filePath(u"plain.txt"_s)), QByteArray("old"));
 
     // Closing: the save fails again, so the window stays open with the text.
     user.answers = {QMessageBox::Yes};
@@ -303,7 +292,7 @@ void FileCommandsTest::asksBeforeLosingText()
     MainWindow window(Ini(folder.path()), path, user.prompts());
     type(window, typed);
     run(window, "mnuFileSave");
-    QTEST(contents(path), "saved");
+    QTEST(fileContents(path), "saved");
     if (questionPart.isEmpty()) {
         QVERIFY(user.asked.isEmpty());
         return;
@@ -357,7 +346,7 @@ void FileCommandsTest::newShowsTheStartDocumentAgain()
     QVERIFY(!fresh->textBox()->isModified());
     QCOMPARE(fresh->textBox()->document()->defaultTextOption().alignment(), Qt::AlignLeft);
     QVERIFY(fresh->isVisible());
-    QCOMPARE(contents(path), QByteArray("start"));
+    QCOMPARE(fileContents(path), QByteArray("start"));
 }
 
 void FileCommandsTest::realQuestionBoxOnClosing()
@@ -379,7 +368,7 @@ void FileCommandsTest::realQuestionBoxOnClosing()
     });
     QVERIFY(window->close());
     QCOMPARE(seen, u"確認|文書は保存されていません。\r\n保存しますか？"_s);
-    QCOMPARE(contents(path), QByteArray("ab\r\n"));
+    QCOMPARE(fileContents(path), QByteArray("ab\r\n"));
 }
 
 void FileCommandsTest::fileDialogRemembersNameAndType()

@@ -7,6 +7,8 @@
 #include "app/texts.h"
 #include "tests/support/otheruser.h"
 
+#include "tests/support/testfiles.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -41,19 +43,6 @@ struct User
                 [](QWidget *, ComdlgFile::Mode) { return QString(); }};
     }
 };
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 QStringList entries(const QString &folder)
 {
@@ -201,7 +190,7 @@ void FaultsTest::failedSaveLosesNothing()
     } else if (fault == u"now a folder") {
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir().mkdir(path));
-        expected = "<none>";
+        expected = "<missing>";
     } else if (fault == u"now read-only") {
         expected = "another program's text"_ba;
         QVERIFY(QFile::remove(path));
@@ -209,7 +198,7 @@ void FaultsTest::failedSaveLosesNothing()
         QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions(0x4444)));
     } else if (fault == u"folder removed") {
         QVERIFY(QDir(folder).removeRecursively());
-        expected = "<none>";
+        expected = "<missing>";
         names.clear();
     }
 
@@ -232,7 +221,7 @@ void FaultsTest::failedSaveLosesNothing()
     QVERIFY(window->textBox()->isModified());
     injected.reset();
 
-    QCOMPARE(contents(path), expected);
+    QCOMPARE(fileContents(path), expected);
     if (QFileInfo::exists(folder)) {
         QCOMPARE(entries(folder), names); // no temporary file is left behind
         QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7777)));
@@ -271,10 +260,10 @@ void FaultsTest::fileChangedSinceOpenIsWrittenAnew()
     run(window, "mnuFileSave");
     QVERIFY(user.asked.isEmpty());
     QVERIFY(!window.textBox()->isModified());
-    QCOMPARE(contents(path), "old and new\r\n"_ba);
+    QCOMPARE(fileContents(path), "old and new\r\n"_ba);
     QCOMPARE(QFileInfo(path).isSymLink(), change == u"link");
     if (change == u"link")
-        QCOMPARE(contents(other), "old and new\r\n"_ba);
+        QCOMPARE(fileContents(other), "old and new\r\n"_ba);
 }
 
 void FaultsTest::settingsFileFaults_data()
@@ -321,7 +310,7 @@ void FaultsTest::settingsFileFaults()
         QVERIFY(QDir(settings).removeRecursively());
     window->textBox()->replaceSelection(u"text"_s);
     run(*window, "mnuFileSave");
-    QCOMPARE(contents(path), "text\r\n"_ba);
+    QCOMPARE(fileContents(path), "text\r\n"_ba);
     user.answer = QMessageBox::No;
     QVERIFY(window->close());
     QTRY_VERIFY(!alive);
@@ -330,11 +319,11 @@ void FaultsTest::settingsFileFaults()
     if (fault == u"folder") {
         QVERIFY(QFileInfo(ini).isDir());
     } else if (fault == u"read-only") {
-        QCOMPARE(contents(ini), stored);
+        QCOMPARE(fileContents(ini), stored);
     } else if (fault == u"link") {
         QVERIFY(QFileInfo(ini).isSymLink());
         // The start-up copied sevColor into setColor and the shut-down reset it.
-        QCOMPARE(contents(target), "[sevColor]\r\nflg=1\r\nhs1=10\r\nhs4=20\r\n"
+        QCOMPARE(fileContents(target), "[sevColor]\r\nflg=1\r\nhs1=10\r\nhs4=20\r\n"
                                    "[setColor]\r\nhs1=0\r\nhs4=255\r\nhs2=0\r\nhs3=0\r\n"
                                    "hs5=255\r\nhs6=255\r\n"_ba);
     } else if (fault == u"removed") {

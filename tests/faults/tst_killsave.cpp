@@ -4,6 +4,8 @@
 
 #include "savedversions.h"
 
+#include "tests/support/testfiles.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,12 +28,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kills = 1000;
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
-}
 
 // Starts the child that saves `version` to `path`; its process id, or -1.
 pid_t startSave(const QString &path, int version)
@@ -77,7 +73,7 @@ void KillSaveTest::killedSaveLeavesOldOrNew()
         QCOMPARE(waitpid(pid, &status, 0), pid);
         durations.push_back(clock.nsecsElapsed() / 1000);
         QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        QCOMPARE(contents(path), savedVersion(version));
+        QCOMPARE(fileContents(path), savedVersion(version));
     }
     std::sort(durations.begin(), durations.end());
     const qint64 span = durations[durations.size() / 2] * 5 / 4;
@@ -98,7 +94,7 @@ void KillSaveTest::killedSaveLeavesOldOrNew()
             ++finished;
         }
 
-        const QByteArray now = contents(path);
+        const QByteArray now = fileContents(path);
         if (now == savedVersion(next)) {
             ++tookNew;
             current = next;
@@ -121,7 +117,7 @@ void KillSaveTest::killedSaveLeavesOldOrNew()
     int status = 0;
     QCOMPARE(waitpid(pid, &status, 0), pid);
     QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    QCOMPARE(contents(path), savedVersion(current + 1));
+    QCOMPARE(fileContents(path), savedVersion(current + 1));
 
     qInfo("%d saves killed: %d left the old bytes, %d the new ones (%d had finished); "
           "%lld temporary files left behind; a whole save takes %lld us",
