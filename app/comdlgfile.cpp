@@ -42,10 +42,9 @@ QString ComdlgFile::choose(QWidget *parent, Mode mode)
     dialog.selectNameFilter(fileTypes.at(m_lastType));
     if (!m_lastFile.isEmpty())
         dialog.selectFile(m_lastFile);
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [&dialog](const QString &type) {
-                         showAllFilesFor(dialog, int(fileTypes.indexOf(type)));
-                     });
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog,
+        [&dialog](const QString &type) { showAllFilesFor(dialog, int(fileTypes.indexOf(type))); });
     showAllFilesFor(dialog, m_lastType);
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -21,6 +21,6 @@ QString dateTimeStamp(const QDateTime &moment, const QLocale &locale)
 {
     if (locale.language() == QLocale::Japanese)
         return moment.toString(u"yyyy/MM/dd H:mm:ss"_s);
-    return locale.toString(moment.date(), QLocale::ShortFormat) + u' '
-           + locale.toString(moment.time(), timeWithSeconds(locale));
+    return locale.toString(moment.date(), QLocale::ShortFormat) + u' ' +
+           locale.toString(moment.time(), timeWithSeconds(locale));
 }

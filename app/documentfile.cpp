@@ -46,12 +46,12 @@ DocumentFile readDocumentFile(const QString &path)
     // refused below anyway.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        result.status = errno == ENOENT ? DocumentFile::Status::Missing
-                                        : DocumentFile::Status::Unreadable;
+        result.status =
+            errno == ENOENT ? DocumentFile::Status::Missing : DocumentFile::Status::Unreadable;
         result.error = reason(errno);
         return result;
     }
-    struct stat info {};
+    struct stat info = {};
     QByteArray bytes;
     bool ok = ::fstat(fd, &info) == 0;
     int error = errno;

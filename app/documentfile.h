@@ -13,10 +13,10 @@ struct DocumentFile
     static constexpr qint64 byteLimit = 57000;
 
     Status status = Status::Read;
-    QString error;         // why the file could not be read, for the user
+    QString error; // why the file could not be read, for the user
     DecodedDocument document;
-    qint64 fileSize = 0;   // the whole file's size in bytes
-    qint64 bytesRead = 0;  // how many of them the text holds (Ctrl+Z excluded)
+    qint64 fileSize = 0;  // the whole file's size in bytes
+    qint64 bytesRead = 0; // how many of them the text holds (Ctrl+Z excluded)
 
     // The file was longer than the limit: saving over it would lose its tail.
     bool isCut() const { return fileSize > byteLimit; }

@@ -35,8 +35,8 @@ DocumentGeometry layoutDocument(QSize client)
     const int stripTop = geometry.text.top() + geometry.text.height();
     geometry.title =
         QRect(0, stripTop, pixelsAcross(std::abs(width - countWidth)), pixelsDown(labelHeight));
-    geometry.count = QRect(geometry.title.width(), stripTop, pixelsAcross(countWidth),
-                           pixelsDown(labelHeight));
+    geometry.count =
+        QRect(geometry.title.width(), stripTop, pixelsAcross(countWidth), pixelsDown(labelHeight));
     return geometry;
 }
 

@@ -3,8 +3,7 @@
 #include "app/texts.h"
 
 DocumentSession::DocumentSession(Ini ini, QString argumentText, DocumentPrompts prompts)
-    : m_ini(std::move(ini)), m_argumentText(std::move(argumentText)),
-      m_prompts(std::move(prompts))
+    : m_ini(std::move(ini)), m_argumentText(std::move(argumentText)), m_prompts(std::move(prompts))
 {
     open();
 }

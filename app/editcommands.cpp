@@ -4,8 +4,8 @@
 #include "mainwindow.h"
 
 #include "app/about.h"
-#include "app/texts.h"
 #include "app/textbox.h"
+#include "app/texts.h"
 #include "common/plaindecimal.h"
 
 #include <QApplication>
@@ -56,8 +56,8 @@ void MainWindow::jumpTo(int position)
 void MainWindow::showFileInformation()
 {
     m_prompts.ask(this, {Texts::fileInformationTitle,
-                         Texts::characterCountLabel + plainDecimal(Text->characterCount()) + u'\n'
-                             + documentPath(),
+                         Texts::characterCountLabel + plainDecimal(Text->characterCount()) + u'\n' +
+                             documentPath(),
                          Question::Buttons::Ok, Question::Icon::Information});
 }
 

@@ -4,8 +4,8 @@
 
 #include "mainwindow.h"
 
-#include "app/texts.h"
 #include "app/textbox.h"
+#include "app/texts.h"
 #include "platform/atomicfile.h"
 
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 #include "app/datestamp.h"
 #include "app/documentlayout.h"
 #include "app/menutree.h"
-#include "app/texts.h"
 #include "app/textbox.h"
+#include "app/texts.h"
 #include "common/numericvalue.h"
 #include "common/plaindecimal.h"
 #include "readme/readmecommand.h"
@@ -114,8 +114,7 @@ void MainWindow::connectMenus()
         {"mnuEditAll", [this] { editSelectAll(); }},
         {"mnuEditDate",
          [this] {
-             Text->replaceSelection(
-                 dateTimeStamp(QDateTime::currentDateTime(), QLocale::system()));
+             Text->replaceSelection(dateTimeStamp(QDateTime::currentDateTime(), QLocale::system()));
          }},
         {"mnuEditFile", [this] { Text->replaceSelection(documentPath()); }},
         {"mnuEditWarpH", [this] { jumpTo(0); }},

@@ -27,6 +27,8 @@ void addEntries(QMenu *menu, const std::vector<MenuEntry> &entries)
 
 const std::vector<MenuEntry> &documentMenus()
 {
+    // The tree is laid out as the menus appear on screen.
+    // clang-format off
     static const std::vector<MenuEntry> menus = {
         {"mnuFile", u"ファイル(&F)"_s, {
             {"mnuFileNew", u"新規作成(&N)"_s},
@@ -96,6 +98,7 @@ const std::vector<MenuEntry> &documentMenus()
             {"mnuHelpSys", u"ファイル情報(&F)"_s},
         }},
     };
+    // clang-format on
     return menus;
 }
 

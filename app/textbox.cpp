@@ -36,8 +36,8 @@ QString breakBefore(const QTextBlock &block)
 // order as it does gives, break by break, the line end each block follows.
 bool isBlockBreak(QChar c)
 {
-    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0)
-           || c == QChar(0xFDD1);
+    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) ||
+           c == QChar(0xFDD1);
 }
 
 } // namespace

@@ -34,8 +34,9 @@ QTemporaryDir &scratch()
 // A Japanese text of `bytes` bytes in CP932 with CR LF lines.
 QByteArray cp932Text(qsizetype bytes)
 {
-    const QByteArray line = QByteArray::fromHex(
-        "8ce1944782cd944c82c582a082e98142967c914f82cd82dc82be96b382a281420d0a"); // 吾輩は猫である。名前はまだ無い。
+    // 吾輩は猫である。名前はまだ無い。
+    const QByteArray line =
+        QByteArray::fromHex("8ce1944782cd944c82c582a082e98142967c914f82cd82dc82be96b382a281420d0a");
     QByteArray text;
     while (text.size() < bytes)
         text += line;
@@ -88,7 +89,10 @@ struct Tessera
     TextBox &box = *window.textBox();
 
     Tessera() { window.show(); }
-    void run(const char *item) { window.findChild<QAction *>(QString::fromLatin1(item))->trigger(); }
+    void run(const char *item)
+    {
+        window.findChild<QAction *>(QString::fromLatin1(item))->trigger();
+    }
 };
 
 // The floor: a bare QPlainTextEdit with a label that shows its length.
@@ -243,8 +247,8 @@ QString composeAid(int aid)
     }
 }
 
-const char *const aidNames[] = {"line of 10",  "line at its bound", "letter", "bar graph",
-                                "random",      "sea picture",       "readme"};
+const char *const aidNames[] = {"line of 10", "line at its bound", "letter", "bar graph",
+                                "random",     "sea picture",       "readme"};
 
 void InsertAid_Tessera(benchmark::State &state)
 {

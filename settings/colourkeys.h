@@ -12,7 +12,7 @@ class Ini;
 namespace ColourKeys {
 inline const QString sevColor = QStringLiteral("sevColor"); // restored at start-up
 inline const QString setColor = QStringLiteral("setColor"); // the appearance dialog's working copy
-inline const QString flg = QStringLiteral("flg");            // "1": apply sevColor at start-up
+inline const QString flg = QStringLiteral("flg");           // "1": apply sevColor at start-up
 
 inline const std::array<QString, 6> hs = {
     QStringLiteral("hs1"), QStringLiteral("hs2"), QStringLiteral("hs3"),
@@ -27,8 +27,14 @@ inline constexpr std::array<int, 6> resetValues = {0, 0, 0, 255, 255, 255};
 // The six components hs1..hs6 of a colour section, each 0..255.
 using ColourComponents = std::array<int, 6>;
 
-inline QColor textColour(const ColourComponents &hs) { return QColor(hs[0], hs[1], hs[2]); }
-inline QColor backgroundColour(const ColourComponents &hs) { return QColor(hs[5], hs[4], hs[3]); }
+inline QColor textColour(const ColourComponents &hs)
+{
+    return QColor(hs[0], hs[1], hs[2]);
+}
+inline QColor backgroundColour(const ColourComponents &hs)
+{
+    return QColor(hs[5], hs[4], hs[3]);
+}
 
 // Reads hs1..hs6 of `section`: a value that is missing, empty or not a number gives the
 // reset value of its key; numbers are cut to whole numbers and clamped to 0..255.

@@ -40,12 +40,13 @@ void DocumentFileTest::readsWithLimits_data()
     QTest::newRow("empty file") << QByteArray() << qsizetype(0) << false;
     QTest::newRow("10 bytes ending in Ctrl+Z") << filled(10, 0x1A) << qsizetype(9) << false;
     QTest::newRow("Ctrl+Z alone") << QByteArray("\x1a") << qsizetype(0) << false;
-    QTest::newRow("Ctrl+Z inside stays") << QByteArray("a\x1a" "b") << qsizetype(3) << false;
+    QTest::newRow("Ctrl+Z inside stays") << QByteArray("a\x1a") + 'b' << qsizetype(3) << false;
     QTest::newRow("exactly 57000 bytes") << filled(57000, 'z') << qsizetype(57000) << false;
     QTest::newRow("60000 bytes cut at 57000") << filled(60000, 'z') << qsizetype(57000) << true;
     QByteArray markerAtLimit = filled(60000, 'z');
     markerAtLimit[56999] = 0x1A;
-    QTest::newRow("Ctrl+Z as byte 57000 of a longer file") << markerAtLimit << qsizetype(56999) << true;
+    QTest::newRow("Ctrl+Z as byte 57000 of a longer file")
+        << markerAtLimit << qsizetype(56999) << true;
     QTest::newRow("NUL bytes") << QByteArray("a\0b\0", 4) << qsizetype(4) << false;
 }
 
@@ -96,14 +97,14 @@ void DocumentFileTest::detectsEncoding_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
     QTest::addColumn<DocumentEncoding>("encoding");
-    QTest::newRow("CP932 with CR LF and LF") << QByteArray("\x82\xa0\r\n\x88\xa4\n")
-                                            << u"あ\r\n愛\n"_s << DocumentEncoding::Cp932;
-    QTest::newRow("UTF-8 without a mark") << QByteArray("\xe3\x81\x82") << u"あ"_s
-                                         << DocumentEncoding::Utf8;
-    QTest::newRow("UTF-8 with a mark") << QByteArray("\xef\xbb\xbf" "a") << u"a"_s
-                                      << DocumentEncoding::Utf8WithBom;
-    QTest::newRow("invalid CP932 kept") << QByteArray("\x82\r\n") << QChar(0xDC82) + u"\r\n"_s
-                                       << DocumentEncoding::Cp932;
+    QTest::newRow("CP932 with CR LF and LF")
+        << QByteArray("\x82\xa0\r\n\x88\xa4\n") << u"あ\r\n愛\n"_s << DocumentEncoding::Cp932;
+    QTest::newRow("UTF-8 without a mark")
+        << QByteArray("\xe3\x81\x82") << u"あ"_s << DocumentEncoding::Utf8;
+    QTest::newRow("UTF-8 with a mark")
+        << QByteArray("\xef\xbb\xbf") + 'a' << u"a"_s << DocumentEncoding::Utf8WithBom;
+    QTest::newRow("invalid CP932 kept")
+        << QByteArray("\x82\r\n") << QChar(0xDC82) + u"\r\n"_s << DocumentEncoding::Cp932;
 }
 
 void DocumentFileTest::detectsEncoding()

@@ -26,7 +26,8 @@ struct Fixture
 {
     QTemporaryDir folder;
     QList<Question> asked;
-    MainWindow window{Ini(folder.path()), QString(),
+    MainWindow window{Ini(folder.path()),
+                      QString(),
                       {[this](QWidget *, const Question &question) {
                            asked << question;
                            return QMessageBox::Ok;
@@ -167,8 +168,9 @@ void EditCommandsTest::viewChangesLookOnly()
     f.box.setDocumentText(u"日本語"_s);
     f.box.setModified(false);
     f.box.setFontSize(16);
-    const std::pair<const char *, Qt::Alignment> alignments[] = {
-        {"mnuVtextS", Qt::AlignHCenter}, {"mnuVtextR", Qt::AlignRight}, {"mnuVtextL", Qt::AlignLeft}};
+    const std::pair<const char *, Qt::Alignment> alignments[] = {{"mnuVtextS", Qt::AlignHCenter},
+                                                                 {"mnuVtextR", Qt::AlignRight},
+                                                                 {"mnuVtextL", Qt::AlignLeft}};
     for (const auto &[name, alignment] : alignments) {
         f.run(name);
         QCOMPARE(f.box.document()->defaultTextOption().alignment(), alignment);

@@ -11,8 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QPushButton>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,7 +66,9 @@ void FileCommandsTest::saveAsKeepsEveryByte()
 {
     QTemporaryDir folder;
     const QString source = folder.filePath(u"a.txt"_s);
-    const QByteArray bytes = "\x93\xfa\r\nLF\nCR\rbad\x82\r\x1a" "in\x00" "x\xa0\xfd"_ba;
+    const QByteArray bytes = "\x93\xfa\r\nLF\nCR\rbad\x82\r\x1a"
+                             "in\x00"
+                             "x\xa0\xfd"_ba;
     writeFile(source, bytes);
     ScriptedUser user;
     user.paths = {source, folder.filePath(u"b.txt"_s)};
@@ -175,14 +177,14 @@ void FileCommandsTest::closingAsksOnceAndSaves_data()
     QTest::addColumn<QMessageBox::StandardButton>("answer");
     QTest::addColumn<QString>("dialogPath");
     QTest::addColumn<QByteArray>("expectedFile");
-    QTest::newRow("titled, Yes saves") << true << QMessageBox::Yes << QString()
-                                       << QByteArray("xy\r\n");
-    QTest::newRow("titled, No drops the changes") << true << QMessageBox::No << QString()
-                                                  << QByteArray("x");
-    QTest::newRow("untitled, Yes and a path") << false << QMessageBox::Yes << u"doc.txt"_s
-                                              << QByteArray("y\r\n");
-    QTest::newRow("untitled, Yes and cancel") << false << QMessageBox::Yes << QString()
-                                              << QByteArray("<missing>");
+    QTest::newRow("titled, Yes saves")
+        << true << QMessageBox::Yes << QString() << QByteArray("xy\r\n");
+    QTest::newRow("titled, No drops the changes")
+        << true << QMessageBox::No << QString() << QByteArray("x");
+    QTest::newRow("untitled, Yes and a path")
+        << false << QMessageBox::Yes << u"doc.txt"_s << QByteArray("y\r\n");
+    QTest::newRow("untitled, Yes and cancel")
+        << false << QMessageBox::Yes << QString() << QByteArray("<missing>");
 }
 
 void FileCommandsTest::closingAsksOnceAndSaves()
@@ -263,19 +265,19 @@ void FileCommandsTest::asksBeforeLosingText_data()
     QTest::addColumn<QByteArray>("saved");
     QByteArray longFile(60000, 'a');
     longFile.append("tail");
-    QTest::newRow("cut file, No keeps it") << longFile << u"!"_s << QMessageBox::No
-                                           << u"3004バイト"_s << longFile;
+    QTest::newRow("cut file, No keeps it")
+        << longFile << u"!"_s << QMessageBox::No << u"3004バイト"_s << longFile;
     QTest::newRow("cut file, Yes writes the text")
         << longFile << u"!"_s << QMessageBox::Yes << u"3004バイト"_s
         << QByteArray(57000, 'a') + "!\r\n";
-    QTest::newRow("emoji, No saves nothing") << QByteArray("abc") << u"😀"_s << QMessageBox::No
-                                             << u"😀"_s << QByteArray("abc");
-    QTest::newRow("emoji, Yes saves UTF-8") << QByteArray("\x82\xa0") << u"😀"_s
-                                            << QMessageBox::Yes << u"UTF-8"_s
-                                            << QByteArray("\xe3\x81\x82\xf0\x9f\x98\x80\r\n");
-    QTest::newRow("UTF-8 stays UTF-8") << QByteArray("\xef\xbb\xbf\xc3\xa9") << u"😀"_s
-                                       << QMessageBox::Yes << QString()
-                                       << QByteArray("\xef\xbb\xbf\xc3\xa9\xf0\x9f\x98\x80\r\n");
+    QTest::newRow("emoji, No saves nothing")
+        << QByteArray("abc") << u"😀"_s << QMessageBox::No << u"😀"_s << QByteArray("abc");
+    QTest::newRow("emoji, Yes saves UTF-8")
+        << QByteArray("\x82\xa0") << u"😀"_s << QMessageBox::Yes << u"UTF-8"_s
+        << QByteArray("\xe3\x81\x82\xf0\x9f\x98\x80\r\n");
+    QTest::newRow("UTF-8 stays UTF-8")
+        << QByteArray("\xef\xbb\xbf\xc3\xa9") << u"😀"_s << QMessageBox::Yes << QString()
+        << QByteArray("\xef\xbb\xbf\xc3\xa9\xf0\x9f\x98\x80\r\n");
 }
 
 void FileCommandsTest::asksBeforeLosingText()

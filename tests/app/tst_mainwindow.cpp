@@ -66,9 +66,9 @@ void MainWindowTest::menuTreeIsComplete()
                                  u"テンプレート(&M)"_s, u"ヘルプ(&H)"_s}));
 
     const QList<std::pair<const char *, QString>> items = {
-        {"mnuFileNew", u"新規作成(&N)"_s},     {"mnuEditWarpE", u"文末(&E)"_s},
-        {"mnuVfontM", u"明朝(&M)"_s},          {"mnuToolSpSea", u"海(24×5)"_s},
-        {"mnuTempMailt", u"返信(&T)"_s},       {"mnuHelpSys", u"ファイル情報(&F)"_s},
+        {"mnuFileNew", u"新規作成(&N)"_s}, {"mnuEditWarpE", u"文末(&E)"_s},
+        {"mnuVfontM", u"明朝(&M)"_s},      {"mnuToolSpSea", u"海(24×5)"_s},
+        {"mnuTempMailt", u"返信(&T)"_s},   {"mnuHelpSys", u"ファイル情報(&F)"_s},
     };
     for (const auto &[name, caption] : items) {
         const auto *action = window.findChild<QAction *>(QString::fromLatin1(name));
@@ -90,8 +90,8 @@ void MainWindowTest::layoutKeepsSizesPositive_data()
     QTest::addColumn<QRect>("count");
     QTest::newRow("initial size") << QSize(433, 387) << QRect(0, 0, 433, 370)
                                   << QRect(0, 370, 390, 22) << QRect(390, 370, 43, 22);
-    QTest::newRow("lower than the strip") << QSize(433, 10) << QRect(0, 0, 433, 7)
-                                          << QRect(0, 7, 390, 22) << QRect(390, 7, 43, 22);
+    QTest::newRow("lower than the strip")
+        << QSize(433, 10) << QRect(0, 0, 433, 7) << QRect(0, 7, 390, 22) << QRect(390, 7, 43, 22);
     QTest::newRow("narrower than the count") << QSize(20, 387) << QRect(0, 0, 20, 370)
                                              << QRect(0, 370, 23, 22) << QRect(23, 370, 43, 22);
     QTest::newRow("minimised") << QSize(0, 0) << QRect(0, 0, 0, 17) << QRect(0, 17, 43, 22)
@@ -117,7 +117,8 @@ void MainWindowTest::startUpColours_data()
     QTest::addColumn<QStringList>("copied");
     const QStringList reset = {u"0"_s, u"0"_s, u"0"_s, u"255"_s, u"255"_s, u"255"_s};
     QTest::newRow("flag 1: blue on yellow")
-        << QByteArray("[sevColor]\r\nflg=1\r\nhs1=0\r\nhs2=0\r\nhs3=255\r\nhs4=0\r\nhs5=255\r\nhs6=255\r\n")
+        << QByteArray("[sevColor]\r\nflg=1\r\n"
+                      "hs1=0\r\nhs2=0\r\nhs3=255\r\nhs4=0\r\nhs5=255\r\nhs6=255\r\n")
         << true << QColor(0, 0, 255) << QColor(255, 255, 0)
         << QStringList{u"0"_s, u"0"_s, u"255"_s, u"0"_s, u"255"_s, u"255"_s};
     QTest::newRow("flag 0: system colours, values copied")
@@ -130,8 +131,8 @@ void MainWindowTest::startUpColours_data()
         << QStringList{u"0"_s, u"7"_s, u"0"_s, u"255"_s, u"255"_s, u"255"_s};
     QTest::newRow("no Data.ini") << QByteArray() << false << QColor() << QColor() << reset;
     QTest::newRow("garbage and out of range")
-        << QByteArray("[SEVCOLOR]\nFLG=1\nhs1=abc\nhs2=-40\nhs3=999\nhs4=\nhs6=1E+300\n")
-        << true << QColor(0, 0, 255) << QColor(255, 255, 255)
+        << QByteArray("[SEVCOLOR]\nFLG=1\nhs1=abc\nhs2=-40\nhs3=999\nhs4=\nhs6=1E+300\n") << true
+        << QColor(0, 0, 255) << QColor(255, 255, 255)
         << QStringList{u"0"_s, u"0"_s, u"255"_s, u"255"_s, u"255"_s, u"255"_s};
     QTest::newRow("binary file") << QByteArray("\x00\xff\x81[\x00]=\x1a\n\x82", 10) << false
                                  << QColor() << QColor() << reset;

@@ -109,18 +109,20 @@ void TextBoxTest::insertionsBreakLinesWithCrLf_data()
     QTest::addColumn<QString>("expected");
     QTest::addColumn<int>("caret");
     QTest::newRow("at the caret") << u"ab"_s << 1 << 0 << u"X"_s << u"aXb"_s << 2;
-    QTest::newRow("replaces the selection") << u"xabcx"_s << 1 << 3 << u"12345"_s << u"x12345x"_s << 6;
-    QTest::newRow("empty text removes the selection") << u"xabcx"_s << 1 << 3 << QString() << u"xx"_s << 1;
-    QTest::newRow("every break becomes CR LF") << u"ab"_s << 1 << 0 << u"1\n2\r3\r\n"_s
-                                               << u"a1\r\n2\r\n3\r\nb"_s << 10;
-    QTest::newRow("inside a line after an LF") << u"a\nbc"_s << 3 << 0 << u"1\n2"_s
-                                               << u"a\nb1\r\n2c"_s << 7;
+    QTest::newRow("replaces the selection")
+        << u"xabcx"_s << 1 << 3 << u"12345"_s << u"x12345x"_s << 6;
+    QTest::newRow("empty text removes the selection")
+        << u"xabcx"_s << 1 << 3 << QString() << u"xx"_s << 1;
+    QTest::newRow("every break becomes CR LF")
+        << u"ab"_s << 1 << 0 << u"1\n2\r3\r\n"_s << u"a1\r\n2\r\n3\r\nb"_s << 10;
+    QTest::newRow("inside a line after an LF")
+        << u"a\nbc"_s << 3 << 0 << u"1\n2"_s << u"a\nb1\r\n2c"_s << 7;
     QTest::newRow("across an LF") << u"a\nb\rc"_s << 0 << 3 << u"Z"_s << u"Z\rc"_s << 1;
     // Deleting from a line start removes the emptied block rather than the next one.
-    QTest::newRow("from a line start through an LF") << u"x\ra\nb"_s << 2 << 2 << QString()
-                                                     << u"x\rb"_s << 2;
-    QTest::newRow("from a line start into the next line") << u"x\ra\nb\rc"_s << 2 << 3 << QString()
-                                                          << u"x\r\rc"_s << 2;
+    QTest::newRow("from a line start through an LF")
+        << u"x\ra\nb"_s << 2 << 2 << QString() << u"x\rb"_s << 2;
+    QTest::newRow("from a line start into the next line")
+        << u"x\ra\nb\rc"_s << 2 << 3 << QString() << u"x\r\rc"_s << 2;
 }
 
 void TextBoxTest::insertionsBreakLinesWithCrLf()
@@ -156,7 +158,6 @@ void TextBoxTest::pasteIsOneEditWithCrLf()
     QCOMPARE(changes.count(), 1);
     box.undoLastEdit();
     QCOMPARE(box.text(), u"a\nb"_s);
-
 }
 
 void TextBoxTest::recordedLineEndsFollowEditsUndoAndRedo()

@@ -324,8 +324,8 @@ void FaultsTest::settingsFileFaults()
         QVERIFY(QFileInfo(ini).isSymLink());
         // The start-up copied sevColor into setColor and the shut-down reset it.
         QCOMPARE(fileContents(target), "[sevColor]\r\nflg=1\r\nhs1=10\r\nhs4=20\r\n"
-                                   "[setColor]\r\nhs1=0\r\nhs4=255\r\nhs2=0\r\nhs3=0\r\n"
-                                   "hs5=255\r\nhs6=255\r\n"_ba);
+                                       "[setColor]\r\nhs1=0\r\nhs4=255\r\nhs2=0\r\nhs3=0\r\n"
+                                       "hs5=255\r\nhs6=255\r\n"_ba);
     } else if (fault == u"removed") {
         QVERIFY(!QFileInfo::exists(settings));
     }
