@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""Fails when a source folder includes a folder it may not use, or when platform/ reaches
+for a Qt module other than Core. Every library exports the source root as its include path,
+so such an include compiles and links; only this check keeps the layering.
+
+Usage: check_arrows.py ROOT QTCORE_INCLUDE_DIR
+Prints one line per violation (file:line: what) and exits 1 if there is any."""
+
+import os
+import re
+import sys
+
+# What each folder may include besides itself. The edit box interface lives in common/.
+ALLOWED = {
+    "platform": set(),
+    "common": {"platform"},
+    "settings": {"common", "platform"},
+    "aids": {"common"},
+    "readme": {"common"},
+    "app": {"platform", "common", "settings", "aids", "readme"},
+}
+# Test harnesses use what they test and its helpers; nothing may include them.
+HARNESSES = {"tests", "bench", "fuzz"}
+# The only Qt module platform/ may use, in includes and in its link line.
+PLATFORM_QT_MODULE = "QtCore"
+
+SOURCE_SUFFIXES = (".h", ".cpp")
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+QT_LINK = re.compile(r"\bQt6?::(\w+)")
+
+
+def folder_of(root, path):
+    """The top folder of the tree that holds `path`, or None outside the tree."""
+    relative = os.path.relpath(os.path.normpath(path), root)
+    if relative.startswith(".."):
+        return None
+    top = relative.split(os.sep)[0]
+    return top if top in ALLOWED or top in HARNESSES else None
+
+
+def included_folder(root, source, name, quoted):
+    """The folder an include reaches, found as the compiler finds it: a quoted name
+    beside the including file first, then under the source root."""
+    beside = os.path.join(os.path.dirname(source), name)
+    candidates = ([beside] if quoted else []) + [os.path.join(root, name)]
+    for candidate in candidates:
+        if os.path.isfile(candidate):
+            return folder_of(root, candidate)
+    # Not there (yet): judge a relative path where it points, a rooted one by its top.
+    if quoted and name.startswith("."):
+        return folder_of(root, beside)
+    top = name.split("/")[0]
+    if "/" in name and (top in ALLOWED or top in HARNESSES):
+        return top
+    return None  # a system or Qt header, or a file generated beside the source
+
+
+def qt_modules_of(qt_root, name):
+    """The Qt modules that provide the header `name`, empty when it is not Qt's."""
+    top = name.split("/")[0]
+    if "/" in name:
+        return {top} if top.startswith("Qt") and os.path.isdir(os.path.join(qt_root, top)) else set()
+    if name[:1] not in ("Q", "q"):
+        return set()
+    return {
+        module
+        for module in os.listdir(qt_root)
+        if module.startswith("Qt") and os.path.isfile(os.path.join(qt_root, module, name))
+    }
+
+
+def source_files(root, folder):
+    for directory, _, names in os.walk(os.path.join(root, folder)):
+        for name in sorted(names):
+            if name.endswith(SOURCE_SUFFIXES):
+                yield os.path.join(directory, name)
+
+
+def include_violations(root, qt_root):
+    for folder, allowed in ALLOWED.items():
+        for source in source_files(root, folder):
+            shown = os.path.relpath(source, root)
+            with open(source, encoding="utf-8", errors="replace") as text:
+                for number, line in enumerate(text, start=1):
+                    match = INCLUDE.match(line)
+                    if not match:
+                        continue
+                    quoted, name = match.group(1) == '"', match.group(2).strip()
+                    reached = included_folder(root, source, name, quoted)
+                    if reached and reached != folder and reached not in allowed:
+                        yield f"{shown}:{number}: {folder}/ may not include {reached}/ ({name})"
+                    if folder == "platform" and not reached:
+                        modules = qt_modules_of(qt_root, name)
+                        if modules and PLATFORM_QT_MODULE not in modules:
+                            used = ", ".join(sorted(modules))
+                            yield f"{shown}:{number}: platform/ may use Qt Core only ({name} is {used})"
+
+
+def link_violations(root):
+    """Qt modules named in platform/'s CMake file other than Core."""
+    cmake = os.path.join(root, "platform", "CMakeLists.txt")
+    if not os.path.isfile(cmake):
+        return
+    with open(cmake, encoding="utf-8") as text:
+        for number, line in enumerate(text, start=1):
+            for module in QT_LINK.findall(line.split("#")[0]):
+                if "Qt" + module != PLATFORM_QT_MODULE:
+                    yield f"platform/CMakeLists.txt:{number}: platform/ may use Qt Core only (Qt6::{module})"
+
+
+def violations(root, qt_core_include):
+    root = os.path.abspath(root)
+    qt_root = os.path.dirname(os.path.normpath(qt_core_include))
+    return list(include_violations(root, qt_root)) + list(link_violations(root))
+
+
+def main(argv):
+    if len(argv) != 3:
+        print("usage: check_arrows.py ROOT QTCORE_INCLUDE_DIR", file=sys.stderr)
+        return 2
+    found = violations(argv[1], argv[2])
+    for violation in found:
+        print(violation)
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
