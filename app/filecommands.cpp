@@ -68,7 +68,7 @@ MainWindow::SaveResult MainWindow::saveBeforeLeaving()
     if (!isUntitled())
         return SaveProc(documentPath());
     const QString path = GetSaveFileName();
-    return path.isEmpty() ? SaveResult::Declined : SaveProc(path);
+    return path.isEmpty() ? SaveResult::Cancelled : SaveProc(path);
 }
 
 bool MainWindow::closingQuestion()
@@ -77,7 +77,10 @@ bool MainWindow::closingQuestion()
         return true;
     if (m_prompts.ask(this, unsavedChanges(Question::Buttons::YesNo)) != QMessageBox::Yes)
         return true;
-    return saveBeforeLeaving() != SaveResult::Failed;
+    // Cancelling the save dialog lets the window close unsaved, as the user chose no file;
+    // a failed write or a declined question keeps it open.
+    const SaveResult result = saveBeforeLeaving();
+    return result == SaveResult::Saved || result == SaveResult::Cancelled;
 }
 
 void MainWindow::fileNew()

@@ -227,7 +227,7 @@ void MainWindow::shutDown()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // The closing stops only when the changes could not be saved, so nothing is lost.
+    // The closing stops when the user chose to save and nothing was written.
     if (!closingQuestion()) {
         event->ignore();
         return;

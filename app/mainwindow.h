@@ -27,7 +27,9 @@ class MainWindow final : public QMainWindow
     Q_OBJECT
 
 public:
-    enum class SaveResult { Saved, Declined, Failed };
+    // Declined: a question before the write was answered No; Cancelled: the save dialog
+    // was cancelled.
+    enum class SaveResult { Saved, Declined, Cancelled, Failed };
 
     // `argumentText` is the command line after the program's name, taken whole.
     MainWindow(const Ini &ini, QString argumentText, DocumentPrompts prompts = {},

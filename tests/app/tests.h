@@ -61,6 +61,8 @@ private slots:
     void failedWriteLosesNothing();
     void asksBeforeLosingText_data();
     void asksBeforeLosingText();
+    void declinedSaveGoesNoFurther_data();
+    void declinedSaveGoesNoFurther();
     void openFailureChangesNothing();
     void newShowsTheStartDocumentAgain();
     void realQuestionBoxOnClosing();

@@ -305,6 +305,53 @@ void FileCommandsTest::asksBeforeLosingText()
     QCOMPARE(window.textBox()->isModified(), answer != QMessageBox::Yes);
 }
 
+void FileCommandsTest::declinedSaveGoesNoFurther_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("typed");
+    QByteArray longFile(60000, 'a');
+    for (const QString &command : {u"close box"_s, u"mnuFileNew"_s, u"mnuFileExit"_s}) {
+        QTest::addRow("%s, rest of a cut file", qPrintable(command))
+            << command << longFile << u"!"_s;
+        QTest::addRow("%s, emoji in CP932", qPrintable(command))
+            << command << QByteArray("\x82\xa0") << u"😀"_s;
+    }
+}
+
+// Yes to saving, then No to the question about what the save would lose: nothing was
+// saved, so the window, its text, title and flag stay as they were.
+void FileCommandsTest::declinedSaveGoesNoFurther()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, typed);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"doc.txt"_s);
+    writeFile(path, file);
+    ScriptedUser user;
+    user.answers = {QMessageBox::Yes, QMessageBox::No};
+    DocumentSession session(Ini(folder.path()), path, user.prompts());
+    QSignalSpy exits(&session, &DocumentSession::exitRequested);
+    MainWindow *window = session.window();
+    type(*window, typed);
+    const QString text = window->textBox()->text();
+
+    if (command == u"close box")
+        QVERIFY(!window->close());
+    else
+        run(*window, qPrintable(command));
+
+    QCOMPARE(user.asked.size(), 2);
+    QCOMPARE(session.window(), window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->textBox()->text(), text);
+    QCOMPARE(titleOf(*window), path);
+    QVERIFY(window->textBox()->isModified());
+    QCOMPARE(exits.count(), 0);
+    QCOMPARE(fileContents(path), file);
+}
+
 void FileCommandsTest::openFailureChangesNothing()
 {
     QTemporaryDir folder;
