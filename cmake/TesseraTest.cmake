@@ -1,7 +1,14 @@
-# tessera_add_test(NAME SOURCES <files> LIBS <libraries>)
-# One Qt Test executable, run by ctest on the offscreen platform.
+# tessera_add_test(NAME [REGISTERED] SOURCES <files> LIBS <libraries>)
+# One Qt Test executable, run by ctest on the offscreen platform. REGISTERED: the
+# executable holds several test classes registered with RegisterTest and takes the shared
+# main() of tests/support, which runs them all or the functions named on the command line.
 function(tessera_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "REGISTERED" "" "SOURCES;LIBS" ${ARGN})
+  if(ARG_REGISTERED)
+    list(APPEND ARG_SOURCES
+      ${PROJECT_SOURCE_DIR}/tests/support/testmain.cpp
+      ${PROJECT_SOURCE_DIR}/tests/support/testregistry.h)
+  endif()
   qt_add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test)
   set_target_properties(${name} PROPERTIES MACOSX_BUNDLE OFF WIN32_EXECUTABLE OFF)

@@ -1,12 +1,9 @@
 #pragma once
 
+#include "tests/support/testregistry.h"
+
 #include <QListWidget>
 #include <QTest>
-
-// Each suite of the writing aids' test executable runs through one of these.
-int runComposeTests(int argc, char **argv);
-int runCommandTests(int argc, char **argv);
-int runWindowTests(int argc, char **argv);
 
 // Double-clicks a row of a list box, as the user does to pick it. A widget receives a
 // double-click as press, release, double-click and release.

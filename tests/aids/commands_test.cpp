@@ -277,10 +277,6 @@ void CommandTest::eachOpeningStartsAfresh()
     QCOMPARE(box.changes, 1); // the error graph of the first opening only
 }
 
-int runCommandTests(int argc, char **argv)
-{
-    CommandTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+static RegisterTest<CommandTest> registerCommandTest;
 
 #include "commands_test.moc"

@@ -434,10 +434,6 @@ void ComposeTest::pictureLengths()
     QCOMPARE(text.split(crlf).mid(1), expected);
 }
 
-int runComposeTests(int argc, char **argv)
-{
-    ComposeTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+static RegisterTest<ComposeTest> registerComposeTest;
 
 #include "compose_test.moc"

@@ -583,10 +583,6 @@ void WindowTest::closeBoxInsertsNothing()
     verifyUnchanged(box);
 }
 
-int runWindowTests(int argc, char **argv)
-{
-    WindowTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+static RegisterTest<WindowTest> registerWindowTest;
 
 #include "windows_test.moc"

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "tests/support/testregistry.h"
+
 #include <QObject>
 
-// The app suite's test classes; main.cpp runs them all.
+// The app suite's test classes; each source registers its own.
 class TextBoxTest : public QObject
 {
     Q_OBJECT

@@ -117,3 +117,5 @@ void DocumentFileTest::detectsEncoding()
     QCOMPARE(file.document.text, text);
     QCOMPARE(file.document.encoding, encoding);
 }
+
+static RegisterTest<DocumentFileTest> registerDocumentFileTest;

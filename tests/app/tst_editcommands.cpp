@@ -216,3 +216,5 @@ void EditCommandsTest::aboutShowsTheProgram()
     ok->click();
     QVERIFY(!about.isVisible());
 }
+
+static RegisterTest<EditCommandsTest> registerEditCommandsTest;

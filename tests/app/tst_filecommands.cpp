@@ -452,3 +452,5 @@ void FileCommandsTest::fileDialogRemembersNameAndType()
     QCOMPARE(offered, (QStringList{u"テキストファイル(*.txt)"_s, u"すべてのファイル(*.*)"_s,
                                    u"HTMLファイル(*.htm)"_s}));
 }
+
+static RegisterTest<FileCommandsTest> registerFileCommandsTest;

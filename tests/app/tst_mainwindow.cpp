@@ -230,3 +230,5 @@ void MainWindowTest::typingUpdatesCountAndFlag()
     QTest::keyClick(box, Qt::Key_Return);
     QCOMPARE(label(window, "txtlong"), u"5"_s);
 }
+
+static RegisterTest<MainWindowTest> registerMainWindowTest;

@@ -312,3 +312,5 @@ void TextBoxTest::inputMethodCommitsLikeTyping()
     QApplication::sendEvent(&box, &lines);
     QCOMPARE(box.text(), u"x\n1\r\n2z"_s);
 }
+
+static RegisterTest<TextBoxTest> registerTextBoxTest;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/testregistry.h"
+
 #include <QObject>
 
 // Every window as a screen reader and a keyboard user meet it: each field named by its

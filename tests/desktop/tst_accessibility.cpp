@@ -364,3 +364,5 @@ void AccessibilityTest::accessKeysOpenTheMenus()
         QTRY_COMPARE(QApplication::activePopupWidget(), nullptr);
     }
 }
+
+static RegisterTest<AccessibilityTest> registerAccessibilityTest;

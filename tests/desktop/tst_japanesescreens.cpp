@@ -62,3 +62,5 @@ void JapaneseScreensTest::viewMenuFacesMapToJapaneseFonts()
     installJapaneseFonts();
     QCOMPARE(QFontInfo(QFont(face, 12)).family(), family);
 }
+
+static RegisterTest<JapaneseScreensTest> registerJapaneseScreensTest;

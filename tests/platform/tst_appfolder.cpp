@@ -1,7 +1,7 @@
 #include "testhelpers.h"
-#include "testregistry.h"
 
 #include "platform/appfolder.h"
+#include "tests/support/testregistry.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "testhelpers.h"
-#include "testregistry.h"
 
 #include "platform/atomicfile.h"
 #include "tests/support/otheruser.h"
+#include "tests/support/testregistry.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "testhelpers.h"
-#include "testregistry.h"
 
 #include "platform/cp932.h"
+#include "tests/support/testregistry.h"
 
 #include <QFile>
 #include <QHash>

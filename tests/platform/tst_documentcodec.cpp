@@ -1,8 +1,8 @@
 #include "testhelpers.h"
-#include "testregistry.h"
 
 #include "platform/cp932.h"
 #include "platform/documentcodec.h"
+#include "tests/support/testregistry.h"
 
 #include <QTest>
 
