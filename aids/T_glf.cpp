@@ -3,8 +3,8 @@
 #include "ui_T_glf.h"
 
 #include "aids/compose.h"
-#include "aids/toolframe.h"
 #include "common/accessibility.h"
+#include "common/dialogframe.h"
 #include "common/editbox.h"
 #include "common/numericvalue.h"
 #include "common/plaindecimal.h"
@@ -19,7 +19,7 @@ T_glf::T_glf(EditBox &box, QWidget *owner)
 
     nameControlsByTheirLabels(*this);
     connect(ui->Command1, &QPushButton::clicked, this, &T_glf::createGraph);
-    setToolFrame(*this);
+    setFixedDialogFrame(*this);
 }
 
 T_glf::~T_glf() = default;

@@ -3,8 +3,8 @@
 #include "ui_T_koto.h"
 
 #include "aids/proverbs.h"
-#include "aids/toolframe.h"
 #include "common/accessibility.h"
+#include "common/dialogframe.h"
 #include "common/editbox.h"
 
 #include <QScrollBar>
@@ -31,7 +31,7 @@ T_koto::T_koto(EditBox &box, QWidget *owner)
     connect(list, &QListWidget::itemSelectionChanged, this, &T_koto::showMeaning);
     connect(list, &QListWidget::itemDoubleClicked, this, &T_koto::insertProverb);
     pickWithEnter(*list, [this](QListWidgetItem *item) { insertProverb(item); });
-    setToolFrame(*this);
+    setFixedDialogFrame(*this);
 }
 
 T_koto::~T_koto() = default;

@@ -3,8 +3,8 @@
 #include "ui_t_kao.h"
 
 #include "aids/emoticons.h"
-#include "aids/toolframe.h"
 #include "common/accessibility.h"
+#include "common/dialogframe.h"
 #include "common/editbox.h"
 
 #include <algorithm>
@@ -30,7 +30,7 @@ t_kao::t_kao(EditBox &box, QWidget *owner)
     list->setAccessibleName(windowTitle());
     connect(list, &QListWidget::itemDoubleClicked, this, &t_kao::insertEmoticon);
     pickWithEnter(*list, [this](QListWidgetItem *item) { insertEmoticon(item); });
-    setToolFrame(*this);
+    setFixedDialogFrame(*this);
 }
 
 t_kao::~t_kao() = default;

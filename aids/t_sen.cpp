@@ -3,8 +3,8 @@
 #include "ui_t_sen.h"
 
 #include "aids/compose.h"
-#include "aids/toolframe.h"
 #include "common/accessibility.h"
+#include "common/dialogframe.h"
 #include "common/editbox.h"
 #include "common/numericvalue.h"
 #include "common/plaindecimal.h"
@@ -54,7 +54,7 @@ t_sen::t_sen(EditBox &box, QWidget *owner)
 
     nameControlsByTheirLabels(*this);
     connect(ui->Command1, &QPushButton::clicked, this, &t_sen::insertLine);
-    setToolFrame(*this);
+    setFixedDialogFrame(*this);
 }
 
 t_sen::~t_sen() = default;

@@ -1,6 +1,7 @@
 #include "about.h"
 
 #include "app/texts.h"
+#include "common/dialogframe.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -24,15 +25,11 @@ QLabel *picture(QWidget *parent, const char *name, const QString &resource, QSiz
 
 } // namespace
 
-About::About(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+About::About(QWidget *parent) : QDialog(parent)
 {
     setObjectName(u"About"_s);
     setWindowTitle(u"version情報"_s);
     setWindowIcon(QIcon(u":/tessera/icon-32.png"_s));
-    // 4755 x 3270 twips.
-    setFixedSize(317, 218);
 
     picture(this, "Image1", u":/tessera/icon-32.png"_s, QSize(32, 32), QRect(12, 12, 32, 32));
 
@@ -62,6 +59,8 @@ About::About(QWidget *parent)
     banner->setFrameStyle(QFrame::Box | QFrame::Plain);
     banner->setLineWidth(1);
 
+    // 4755 x 3270 twips.
+    setFixedDialogFrame(*this, QSize(317, 218));
     ok->setFocus();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

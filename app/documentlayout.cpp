@@ -1,5 +1,6 @@
 #include "documentlayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -7,9 +8,9 @@ namespace {
 constexpr double unitsPerPixelAcross = 15.0;
 constexpr double unitsPerPixelDown = 15.0 / 1.270797;
 
-constexpr double stripHeight = 196;
-constexpr double labelHeight = 255;
-constexpr double countWidth = 650;
+constexpr double leastStripHeight = 196;
+constexpr double labelOverhang = 255 - leastStripHeight;
+constexpr double leastCountWidth = 650;
 
 int pixelsAcross(double units)
 {
@@ -23,10 +24,13 @@ int pixelsDown(double units)
 
 } // namespace
 
-DocumentGeometry layoutDocument(QSize client)
+DocumentGeometry layoutDocument(QSize client, QSize statusText)
 {
     const double width = client.width() * unitsPerPixelAcross;
     const double height = client.height() * unitsPerPixelDown;
+    const double stripHeight = std::max(leastStripHeight, statusText.height() * unitsPerPixelDown);
+    const double labelHeight = stripHeight + labelOverhang;
+    const double countWidth = std::max(leastCountWidth, statusText.width() * unitsPerPixelAcross);
 
     // The absolute values keep every size positive when the window is smaller than the
     // strip or the count label.

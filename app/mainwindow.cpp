@@ -20,6 +20,8 @@
 #include <QMenuBar>
 #include <QScreen>
 
+#include <algorithm>
+
 MainWindow::MainWindow(const Ini &ini, QString argumentText, DocumentPrompts prompts,
                        QWidget *parent)
     : QMainWindow(parent), m_ini(ini), m_argumentText(std::move(argumentText)),
@@ -37,7 +39,8 @@ MainWindow::MainWindow(const Ini &ini, QString argumentText, DocumentPrompts pro
     createControls();
     connectMenus();
     startUp();
-    resize(initialClientSize().width(),
+    // Wide enough for the whole menu bar in the interface font.
+    resize(std::max(initialClientSize().width(), menuBar()->sizeHint().width()),
            initialClientSize().height() + menuBar()->sizeHint().height());
     centreOnScreen();
 }
@@ -75,7 +78,13 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 void MainWindow::placeControls()
 {
-    const DocumentGeometry geometry = layoutDocument(centralWidget()->size());
+    // The status labels show a line of the interface font, the count up to six digits.
+    const QFontMetrics metrics = txtlong->fontMetrics();
+    const QSize hint = txtlong->sizeHint();
+    const QSize statusText(hint.width() - metrics.horizontalAdvance(txtlong->text()) +
+                               metrics.horizontalAdvance(QStringLiteral("000000")),
+                           hint.height());
+    const DocumentGeometry geometry = layoutDocument(centralWidget()->size(), statusText);
     Text->setGeometry(geometry.text);
     title->setGeometry(geometry.title);
     txtlong->setGeometry(geometry.count);

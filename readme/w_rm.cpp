@@ -1,6 +1,7 @@
 #include "readme/w_rm.h"
 
 #include "common/accessibility.h"
+#include "common/dialogframe.h"
 #include "common/editbox.h"
 #include "readme/readmetexts.h"
 #include "ui_w_rm.h"
@@ -59,14 +60,10 @@ QList<ComboEntry> comboEntries()
     };
 }
 
-constexpr Qt::WindowFlags FixedDialogFrame = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
-                                             Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                             Qt::WindowCloseButtonHint;
-
 } // namespace
 
 w_rm::w_rm(EditBox &box, QWidget *owner)
-    : QDialog(owner, FixedDialogFrame), ui(std::make_unique<Ui::w_rm>()), box(box)
+    : QDialog(owner), ui(std::make_unique<Ui::w_rm>()), box(box)
 {
     ui->setupUi(this);
     layout()->setMenuBar(ui->menuBar);
@@ -103,7 +100,7 @@ w_rm::w_rm(EditBox &box, QWidget *owner)
     connect(ui->mnuQuit, &QAction::triggered, this, &QDialog::reject);
     connect(ui->mnuEditReset, &QAction::triggered, this, [this] { done(ResetRequested); });
 
-    setFixedSize(sizeHint());
+    setFixedDialogFrame(*this);
 }
 
 w_rm::~w_rm() = default;

@@ -4,8 +4,8 @@
 #include "colourkeys.h"
 #include "colourschemes.h"
 #include "common/accessibility.h"
+#include "common/dialogframe.h"
 #include "common/plaindecimal.h"
-#include "dialogframe.h"
 #include "fontsizelist.h"
 #include "ini.h"
 #include "settingstexts.h"
@@ -87,7 +87,6 @@ frmset::frmset(EditBox &box, const Ini &ini, AskFunction ask, QWidget *parent)
     using namespace SettingsTexts;
     ui->setupUi(this);
     setWindowTitle(frmsetCaption);
-    setFixedDialogFrame(*this, clientSize);
 
     ui->Frame1->setTitle(alignmentFrame);
     ui->Option1->setText(alignLeft);
@@ -164,6 +163,7 @@ frmset::frmset(EditBox &box, const Ini &ini, AskFunction ask, QWidget *parent)
     connect(ui->Command1, &QPushButton::clicked, this, &frmset::askToSave);
     connect(ui->Command2, &QPushButton::clicked, this, &frmset::accept);
 
+    setFixedDialogFrame(*this, clientSize);
     load();
     ui->List1->setFocus();
 }

@@ -52,5 +52,4 @@ private:
     EditBox &m_box;
     const Ini &m_ini;
     AskFunction m_ask;
-    bool m_closed = false;
 };

@@ -2,7 +2,7 @@
 #include "ui_usdic.h"
 
 #include "common/accessibility.h"
-#include "dialogframe.h"
+#include "common/dialogframe.h"
 #include "phrases.h"
 #include "settingstexts.h"
 #include "usdicset.h"
@@ -19,7 +19,6 @@ usDic::usDic(EditBox &box, const Ini &ini, AskFunction ask, QWidget *parent)
 {
     ui->setupUi(this);
     setWindowTitle(SettingsTexts::usDicCaption);
-    setFixedDialogFrame(*this, clientSize);
     ui->Label1->setText(SettingsTexts::usDicHint);
     ui->Command1->setText(SettingsTexts::usDicEdit);
     ui->Command2->setText(SettingsTexts::usDicClose);
@@ -38,6 +37,7 @@ usDic::usDic(EditBox &box, const Ini &ini, AskFunction ask, QWidget *parent)
     ui->usDicList->setAccessibleDescription(SettingsTexts::usDicHint);
     connect(ui->Command1, &QPushButton::clicked, this, &usDic::openEditor);
     connect(ui->Command2, &QPushButton::clicked, this, &usDic::reject);
+    setFixedDialogFrame(*this, clientSize);
 }
 
 usDic::~usDic() = default;

@@ -1,7 +1,7 @@
 #include "usdicset.h"
 #include "ui_usdicset.h"
 
-#include "dialogframe.h"
+#include "common/dialogframe.h"
 #include "phrases.h"
 #include "platform/cp932.h"
 #include "settingstexts.h"
@@ -17,7 +17,6 @@ usDicset::usDicset(const Ini &ini, AskFunction ask, QWidget *parent)
 {
     ui->setupUi(this);
     setWindowTitle(SettingsTexts::usDicsetCaption);
-    setFixedDialogFrame(*this, clientSize);
     ui->Command1->setText(SettingsTexts::usDicsetSave);
     ui->Command2->setText(SettingsTexts::usDicsetCancel);
     // Enter in a box neither saves nor throws the edits away.
@@ -33,6 +32,7 @@ usDicset::usDicset(const Ini &ini, AskFunction ask, QWidget *parent)
 
     connect(ui->Command1, &QPushButton::clicked, this, &usDicset::save);
     connect(ui->Command2, &QPushButton::clicked, this, &usDicset::reject);
+    setFixedDialogFrame(*this, clientSize);
 }
 
 usDicset::~usDicset() = default;

@@ -2,6 +2,7 @@
 
 #include "tests/support/testregistry.h"
 
+#include <QFont>
 #include <QObject>
 
 // Every window as a screen reader and a keyboard user meet it: each field named by its
@@ -31,4 +32,20 @@ private slots:
     void qtTextsFollowTheLocale();
     void viewMenuFacesMapToJapaneseFonts_data();
     void viewMenuFacesMapToJapaneseFonts();
+};
+
+// Every window at interface fonts from 9 to 14 points: each caption, button and row
+// has the room its text needs, and every menu title shows.
+class FitTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void everyTextFits_data();
+    void everyTextFits();
+
+private:
+    QFont m_font;
 };

@@ -2,6 +2,7 @@
 // AT-SPI hands it to a screen reader, and driven with the keyboard alone.
 
 #include "desktoptests.h"
+#include "desktopwindows.h"
 
 #include "aids/T_glf.h"
 #include "aids/T_koto.h"
@@ -41,62 +42,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// What a window is built from: the document it writes into and its own Data.ini.
-struct Fixture
-{
-    QTemporaryDir folder;
-    Ini ini{folder.path()};
-    FakeEditBox box;
-    AskFunction ask = [](QWidget *, const Question &) { return QMessageBox::No; };
-};
-
-using WindowFactory = std::function<std::unique_ptr<QWidget>(Fixture &)>;
-
-template <typename Window> WindowFactory tool()
-{
-    return [](Fixture &f) { return std::make_unique<Window>(f.box, nullptr); };
-}
-
-struct WindowCase
-{
-    const char *name;
-    WindowFactory make;
-};
-
-const std::vector<WindowCase> &windows()
-{
-    static const std::vector<WindowCase> all = {
-        {"main",
-         [](Fixture &f) {
-             return std::make_unique<MainWindow>(f.ini, QString(), DocumentPrompts{f.ask});
-         }},
-        {"About", [](Fixture &) { return std::make_unique<About>(); }},
-        {"frmset", [](Fixture &f) { return std::make_unique<frmset>(f.box, f.ini, f.ask); }},
-        {"usDic", [](Fixture &f) { return std::make_unique<usDic>(f.box, f.ini, f.ask); }},
-        {"usDicset", [](Fixture &f) { return std::make_unique<usDicset>(f.ini, f.ask); }},
-        {"t_kao", tool<t_kao>()},
-        {"t_sen", tool<t_sen>()},
-        {"T_koto", tool<T_koto>()},
-        {"T_glf", tool<T_glf>()},
-        {"w_rm", tool<w_rm>()},
-    };
-    return all;
-}
-
 void addWindowRows()
 {
     QTest::addColumn<WindowFactory>("make");
     for (const WindowCase &window : windows())
         QTest::newRow(window.name) << window.make;
-}
-
-std::unique_ptr<QWidget> showWindow(Fixture &f, const WindowFactory &make)
-{
-    std::unique_ptr<QWidget> window = make(f);
-    window->show();
-    if (!QTest::qWaitForWindowActive(window.get()))
-        qWarning("%s did not become active", qPrintable(window->objectName()));
-    return window;
 }
 
 QString withoutAccessKeyMarker(QString caption)
@@ -145,8 +95,6 @@ QWidget *controlOf(QWidget *focused)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(WindowFactory)
 
 void AccessibilityTest::cleanup()
 {

@@ -1,0 +1,141 @@
+// Every window at the interface fonts users set, each text measured against the room
+// its control gets.
+
+#include "desktoptests.h"
+#include "desktopwindows.h"
+
+#include "app/fonts.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The part of a widget that shows: a control may overhang its parent's edge.
+QRect shownRect(const QWidget *widget)
+{
+    QRect shown = widget->rect();
+    for (const QWidget *w = widget; w->parentWidget() && !w->isWindow(); w = w->parentWidget())
+        shown &= w->parentWidget()->rect().translated(-widget->mapTo(w->parentWidget(), QPoint()));
+    return shown;
+}
+
+QString plain(QString caption)
+{
+    return caption.remove(QRegularExpression(u"&(?=.)"_s));
+}
+
+// The size a control's text needs; an empty size for a control without text.
+QSize textNeed(const QWidget *widget)
+{
+    const QFontMetrics metrics = widget->fontMetrics();
+    if (const auto *label = qobject_cast<const QLabel *>(widget)) {
+        if (label->text().isEmpty())
+            return {};
+        if (label->wordWrap())
+            return {0, label->heightForWidth(label->width())};
+        return label->sizeHint();
+    }
+    // A push button's text with the style's margins; styles may also give every button a
+    // least width, which the text does not need.
+    if (const auto *button = qobject_cast<const QPushButton *>(widget)) {
+        const int margin = widget->style()->pixelMetric(QStyle::PM_ButtonMargin);
+        return {metrics.horizontalAdvance(plain(button->text())) + margin,
+                metrics.height() + margin};
+    }
+    if (qobject_cast<const QAbstractButton *>(widget))
+        return widget->sizeHint();
+    if (const auto *group = qobject_cast<const QGroupBox *>(widget))
+        return {metrics.horizontalAdvance(plain(group->title())), metrics.height()};
+    return {};
+}
+
+} // namespace
+
+void FitTest::initTestCase()
+{
+    m_font = QApplication::font();
+    installJapaneseFonts();
+}
+
+void FitTest::cleanupTestCase()
+{
+    QApplication::setFont(m_font);
+}
+
+void FitTest::cleanup()
+{
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+void FitTest::everyTextFits_data()
+{
+    QTest::addColumn<WindowFactory>("make");
+    QTest::addColumn<int>("points");
+    for (const WindowCase &window : windows()) {
+        for (int points : {9, 10, 11, 12, 14})
+            QTest::addRow("%s at %d pt", window.name, points) << window.make << points;
+    }
+}
+
+void FitTest::everyTextFits()
+{
+    QFETCH(WindowFactory, make);
+    QFETCH(int, points);
+    QFont font = QApplication::font();
+    font.setPointSize(points);
+    QApplication::setFont(font);
+    Fixture f;
+    const std::unique_ptr<QWidget> window = showWindow(f, make);
+
+    // Every fault of the window at once, each naming the control and its text.
+    QStringList faults;
+    for (const QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(window.get()))
+            continue;
+        const QSize need = textNeed(widget);
+        const QSize shown = shownRect(widget).size();
+        if (shown.width() < need.width() || shown.height() < need.height()) {
+            faults << u"%1 \"%2\" shows %3 x %4, needs %5 x %6"_s.arg(widget->objectName())
+                          .arg(widget->property("text").toString() +
+                               widget->property("title").toString())
+                          .arg(shown.width())
+                          .arg(shown.height())
+                          .arg(need.width())
+                          .arg(need.height());
+        }
+    }
+
+    // Every menu title shows on the bar, none behind the bar's extension button.
+    for (const QMenuBar *bar : window->findChildren<QMenuBar *>()) {
+        for (QAction *menu : bar->actions()) {
+            const QRect title = bar->actionGeometry(menu);
+            if (title.isEmpty() || !bar->rect().contains(title))
+                faults << u"menu %1 is hidden"_s.arg(menu->text());
+        }
+    }
+
+    // Rows of text show whole across their list, and every row is a line high.
+    for (const QListWidget *list : window->findChildren<QListWidget *>()) {
+        const QFontMetrics metrics = list->fontMetrics();
+        const int textMargin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1;
+        for (int row = 0; row < list->count(); ++row) {
+            const QListWidgetItem *item = list->item(row);
+            if (list->visualItemRect(item).height() < metrics.height() ||
+                metrics.horizontalAdvance(item->text()) + 2 * textMargin >
+                    list->viewport()->width())
+                faults << u"%1 row \"%2\" is cut"_s.arg(list->objectName(), item->text());
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+}
+static RegisterTest<FitTest> registerFitTest;
