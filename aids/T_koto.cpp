@@ -3,6 +3,7 @@
 #include "ui_T_koto.h"
 
 #include "aids/proverbs.h"
+#include "aids/texts.h"
 #include "common/accessibility.h"
 #include "common/dialogframe.h"
 #include "common/editbox.h"
@@ -28,6 +29,7 @@ T_koto::T_koto(EditBox &box, QWidget *owner)
 
     // The list goes by the window's caption, as nothing else captions it.
     list->setAccessibleName(windowTitle());
+    nameControl(*ui->imi, meaningBoxName.toString());
     connect(list, &QListWidget::itemSelectionChanged, this, &T_koto::showMeaning);
     connect(list, &QListWidget::itemDoubleClicked, this, &T_koto::insertProverb);
     pickWithEnter(*list, [this](QListWidgetItem *item) { insertProverb(item); });

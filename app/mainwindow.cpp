@@ -55,6 +55,7 @@ void MainWindow::createControls()
     setCentralWidget(client);
 
     Text = new TextBox(client);
+    Text->setAccessibleName(Texts::documentTextName);
     connect(Text, &TextBox::textEdited, this, &MainWindow::showCount);
 
     title = new QLabel(Texts::untitled, client);

@@ -8,6 +8,8 @@ using namespace Qt::StringLiterals;
 
 inline const QString programName = u"tessera"_s;
 inline const QString untitled = u"no title"_s;
+// The accessible name of the edit box.
+inline const QString documentTextName = u"本文"_s;
 
 inline const QString gothicFace = u"ＭＳ Ｐゴシック"_s;
 inline const QString minchoFace = u"ＭＳ Ｐ明朝"_s;

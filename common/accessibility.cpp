@@ -1,5 +1,6 @@
 #include "accessibility.h"
 
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -55,6 +56,17 @@ void nameControlsByTheirLabels(QWidget &window)
         if (QWidget *control = label->buddy(); control && control->accessibleName().isEmpty())
             control->setAccessibleName(withoutAccessKeyMarker(label->text()));
     }
+}
+
+void nameControl(QWidget &control, const QString &name)
+{
+    control.setAccessibleName(name);
+    if (!qobject_cast<QComboBox *>(&control))
+        return;
+    auto *caption = new QLabel(name, control.parentWidget());
+    caption->setObjectName(control.objectName() + QStringLiteral("Caption"));
+    caption->setBuddy(&control);
+    caption->hide();
 }
 
 void pickWithEnter(QListWidget &list, std::function<void(QListWidgetItem *)> pick)

@@ -4,6 +4,7 @@
 
 class QListWidget;
 class QListWidgetItem;
+class QString;
 class QWidget;
 
 // Gives every control that a label of `window` names (the label's buddy) the label's
@@ -11,6 +12,11 @@ class QWidget;
 // from the buddy for some kinds of control only, lists not among them, and a screen
 // reader reads each field by its caption.
 void nameControlsByTheirLabels(QWidget &window);
+
+// Names a control that no label on screen captions. A screen reader on Linux reads a
+// combo box by its text and by the labels it is labelled by, so a combo box also gets
+// an unseen label of that caption.
+void nameControl(QWidget &control, const QString &name);
 
 // Picks the selected row of `list` with Enter or Return as a double-click does, so that
 // a list whose rows are picked by double-click is usable from the keyboard.

@@ -14,3 +14,10 @@ inline QStringList all()
     return {Blank, WithNotice, WithoutNotice, Forbidden};
 }
 } // namespace RedistributionItem
+
+// The accessible names of the month and the part of the month of the date, which the
+// one caption 製作日 on screen stands before.
+namespace DateNames {
+inline const QString Month = QStringLiteral(u"製作日 月");
+inline const QString MonthPart = QStringLiteral(u"製作日 旬");
+} // namespace DateNames

@@ -92,6 +92,8 @@ w_rm::w_rm(EditBox &box, QWidget *owner)
     // One label captions the three parts of the date; the second line of the liability
     // caption goes with the first.
     nameControlsByTheirLabels(*this);
+    nameControl(*ui->Combo2, DateNames::Month);
+    nameControl(*ui->Combo3, DateNames::MonthPart);
     for (QComboBox *datePart : {ui->Combo2, ui->Combo3})
         datePart->setAccessibleDescription(ui->Label5->text());
     ui->Frame2->setAccessibleDescription(ui->Label17->text());

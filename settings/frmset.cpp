@@ -119,10 +119,12 @@ frmset::frmset(EditBox &box, const Ini &ini, AskFunction ask, QWidget *parent)
         // A dragged thumb reports its position only when it is let go.
         scrollBar->setTracking(false);
         scrollBar->setValue(number <= 3 ? 0 : barMaximum);
-        // Reached with Tab and moved with the arrow keys; its name says the component,
-        // its description the colour.
+        // Reached with Tab and moved with the arrow keys; its name says the colour and
+        // the component, as the heading and the label beside it do.
         new KeyboardBar(scrollBar, barFocus);
-        scrollBar->setAccessibleDescription(number <= 3 ? textColourHeading : backgroundHeading);
+        const QString &heading = number <= 3 ? textColourHeading : backgroundHeading;
+        scrollBar->setAccessibleName(heading + u' ' + scrollBar->accessibleName());
+        scrollBar->setAccessibleDescription(heading);
         numberLabel(number)->setText(initialNumber);
         connect(scrollBar, &QScrollBar::valueChanged, this,
                 [this, number] { onBarChanged(number); });
@@ -138,6 +140,7 @@ frmset::frmset(EditBox &box, const Ini &ini, AskFunction ask, QWidget *parent)
     for (const ColourScheme &scheme : colourSchemes())
         ui->Combo1->addItem(scheme.name);
     ui->Combo1->setEditable(false);
+    nameControl(*ui->Combo1, schemeName);
     connect(ui->Combo1, &QComboBox::activated, this, &frmset::chooseScheme);
 
     ui->Label2->setText(sample);

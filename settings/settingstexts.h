@@ -21,6 +21,7 @@ inline const QString sample = QStringLiteral("Aあ１");
 inline const QString save = QStringLiteral("保存(&S)");
 inline const QString ok = QStringLiteral("OK(&O)");
 inline const QString initialNumber = QStringLiteral("0");
+inline const QString schemeName = QStringLiteral("配色");
 
 // Questions that guard the stored start-up colours
 inline const QString confirmTitle = QStringLiteral("確認");
@@ -39,6 +40,8 @@ inline const QString usDicClose = QStringLiteral("閉じる(&C)");
 inline const QString usDicsetCaption = QStringLiteral("ユーザー定型設定");
 inline const QString usDicsetCancel = QStringLiteral("キャンセル(&C)");
 inline const QString usDicsetSave = QStringLiteral("保存(&S)");
+// The accessible name of the box of slot %1.
+inline const QString usDicsetSlotName = QStringLiteral("ユーザー定型 %1");
 // Shown instead of saving when a phrase holds characters that Data.ini cannot keep;
 // %1 is those characters.
 inline const QString unstorableCharacters = QStringLiteral(

@@ -1,6 +1,7 @@
 #include "usdicset.h"
 #include "ui_usdicset.h"
 
+#include "common/accessibility.h"
 #include "common/dialogframe.h"
 #include "phrases.h"
 #include "platform/cp932.h"
@@ -28,6 +29,7 @@ usDicset::usDicset(const Ini &ini, AskFunction ask, QWidget *parent)
     for (std::size_t slot = 0; slot < edits.size(); ++slot) {
         edits[slot]->setMaxLength(std::numeric_limits<int>::max());
         edits[slot]->setText(phrases[slot]);
+        nameControl(*edits[slot], SettingsTexts::usDicsetSlotName.arg(slot + 1));
     }
 
     connect(ui->Command1, &QPushButton::clicked, this, &usDicset::save);

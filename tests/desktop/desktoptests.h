@@ -14,6 +14,8 @@ private slots:
     void cleanup();
     void labelledControlsCarryTheirCaption_data();
     void labelledControlsCarryTheirCaption();
+    void everyControlHasItsOwnName_data();
+    void everyControlHasItsOwnName();
     void tabReachesEveryControl_data();
     void tabReachesEveryControl();
     void enterPicksTheSelectedRow_data();

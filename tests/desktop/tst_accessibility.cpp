@@ -70,6 +70,18 @@ QList<QObject *> labelsOf(QWidget *control)
     return labels;
 }
 
+// What a screen reader calls a control: its name, or for a combo box, which Qt names by
+// its text on Linux, the captions of the labels it is labelled by.
+QString identity(QWidget *control)
+{
+    if (!qobject_cast<QComboBox *>(control))
+        return accessibleName(control);
+    QStringList captions;
+    for (QObject *label : labelsOf(control))
+        captions << withoutAccessKeyMarker(qobject_cast<QLabel *>(label)->text());
+    return captions.join(u' ');
+}
+
 // Controls a user works with, leaving out the parts of compound ones (the line edit of
 // an editable combo box, the scroll bars of a list or an edit area).
 bool isControl(QWidget *widget)
@@ -138,6 +150,9 @@ void AccessibilityTest::labelledControlsCarryTheirCaption()
         // the label it is labelled by, which is what screen readers read there.
         if (qobject_cast<QComboBox *>(control))
             QVERIFY2(labelsOf(control).contains(label), qPrintable(control->objectName()));
+        else if (qobject_cast<QScrollBar *>(control)) // the colour before the component
+            QVERIFY2(accessibleName(control).endsWith(u' ' + label->text()),
+                     qPrintable(accessibleName(control)));
         else
             QCOMPARE(accessibleName(control), withoutAccessKeyMarker(label->text()));
     }
@@ -159,7 +174,8 @@ void AccessibilityTest::labelledControlsCarryTheirCaption()
            u"ダブルクリックによりテキストに出力できます。"_s}}},
         {u"frmset"_s,
          {{"HScroll1", QAccessible::Description, u"文字色"_s},
-          {"HScroll4", QAccessible::Name, u"Blue"_s},
+          {"HScroll1", QAccessible::Name, u"文字色 Red"_s},
+          {"HScroll4", QAccessible::Name, u"背景色 Blue"_s},
           {"HScroll4", QAccessible::Description, u"背景色"_s}}},
         {u"w_rm"_s,
          {{"Combo2", QAccessible::Description, u"製作日"_s},
@@ -174,8 +190,34 @@ void AccessibilityTest::labelledControlsCarryTheirCaption()
     }
 
     static const QMap<QString, int> captionCounts = {
-        {u"frmset"_s, 7}, {u"t_sen"_s, 2}, {u"T_glf"_s, 6}, {u"w_rm"_s, 16}};
+        {u"frmset"_s, 8}, {u"t_sen"_s, 2}, {u"T_glf"_s, 6}, {u"w_rm"_s, 18}};
     QCOMPARE(captions, captionCounts.value(window->objectName()));
+}
+
+void AccessibilityTest::everyControlHasItsOwnName_data()
+{
+    addWindowRows();
+}
+
+void AccessibilityTest::everyControlHasItsOwnName()
+{
+    QFETCH(WindowFactory, make);
+    Fixture f;
+    const std::unique_ptr<QWidget> window = showWindow(f, make);
+    QMap<QString, QString> controlByName;
+    QStringList faults;
+    for (QWidget *control : window->findChildren<QWidget *>()) {
+        if (!isControl(control) || !control->isVisible())
+            continue;
+        const QString name = identity(control);
+        if (name.isEmpty())
+            faults << control->objectName() + u" has no name"_s;
+        else if (controlByName.contains(name))
+            faults << control->objectName() + u" has the name of "_s + controlByName[name] +
+                          u": "_s + name;
+        controlByName.insert(name, control->objectName());
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
 }
 
 void AccessibilityTest::tabReachesEveryControl_data()
