@@ -35,7 +35,7 @@ About::About(QWidget *parent) : QDialog(parent)
 
     auto *name = new QLabel(Texts::programName, this);
     name->setObjectName(u"Label1"_s);
-    QFont mincho(u"ＭＳ Ｐ明朝"_s, 12);
+    QFont mincho(Texts::minchoFace, 12);
     mincho.setWeight(QFont::Normal);
     name->setFont(mincho);
     name->setGeometry(56, 12, 200, 32);

@@ -14,7 +14,7 @@ namespace {
 
 Question unsavedChanges(Question::Buttons buttons)
 {
-    return {Texts::confirmTitle, Texts::unsavedQuestion, buttons, Question::Icon::Question};
+    return {Question::confirmTitle, Texts::unsavedQuestion, buttons, Question::Icon::Question};
 }
 
 } // namespace
@@ -32,7 +32,7 @@ MainWindow::SaveResult MainWindow::SaveProc(const QString &path)
     QString unencodable;
     QByteArray bytes = encodeDocument(text, encoding, &unencodable);
     if (!unencodable.isEmpty()) {
-        const Question question{Texts::confirmTitle, Texts::unencodableQuestion.arg(unencodable),
+        const Question question{Question::confirmTitle, Texts::unencodableQuestion.arg(unencodable),
                                 Question::Buttons::YesNo, Question::Icon::Question};
         if (m_prompts.ask(this, question) != QMessageBox::Yes)
             return SaveResult::Declined;
@@ -58,7 +58,7 @@ bool MainWindow::confirmCuttingFile(const QString &path)
 {
     if (m_cutFile.isEmpty() || QFileInfo(path).canonicalFilePath() != m_cutFile)
         return true;
-    const Question question{Texts::confirmTitle, Texts::cutFileQuestion.arg(m_bytesNotRead),
+    const Question question{Question::confirmTitle, Texts::cutFileQuestion.arg(m_bytesNotRead),
                             Question::Buttons::YesNo, Question::Icon::Question};
     return m_prompts.ask(this, question) == QMessageBox::Yes;
 }

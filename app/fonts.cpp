@@ -1,5 +1,7 @@
 #include "fonts.h"
 
+#include "app/texts.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QLibraryInfo>
@@ -11,9 +13,9 @@ using namespace Qt::StringLiterals;
 void installJapaneseFonts()
 {
     // Metric-compatible stand-ins first, then the common Japanese families.
-    QFont::insertSubstitutions(u"ＭＳ Ｐゴシック"_s,
+    QFont::insertSubstitutions(Texts::gothicFace,
                                {u"IPAPGothic"_s, u"Noto Sans CJK JP"_s, u"sans-serif"_s});
-    QFont::insertSubstitutions(u"ＭＳ Ｐ明朝"_s,
+    QFont::insertSubstitutions(Texts::minchoFace,
                                {u"IPAPMincho"_s, u"Noto Serif CJK JP"_s, u"serif"_s});
 
     // Kanji and kana look different in Chinese fonts; prefer Japanese ones for every

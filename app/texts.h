@@ -14,7 +14,6 @@ inline const QString documentTextName = u"本文"_s;
 inline const QString gothicFace = u"ＭＳ Ｐゴシック"_s;
 inline const QString minchoFace = u"ＭＳ Ｐ明朝"_s;
 
-inline const QString confirmTitle = u"確認"_s;
 inline const QString unsavedQuestion = u"文書は保存されていません。\r\n保存しますか？"_s;
 
 inline const QString fileInformationTitle = u"ファイル情報"_s;

@@ -13,6 +13,9 @@ struct Question
     enum class Buttons { YesNo, YesNoCancel, Ok };
     enum class Icon { Question, Information, Warning };
 
+    // The title of every question that asks the user to confirm a step.
+    static inline const QString confirmTitle = QStringLiteral("確認");
+
     QString title;
     QString text;
     Buttons buttons = Buttons::Ok;

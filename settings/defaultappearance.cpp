@@ -8,7 +8,7 @@
 void resetAppearance(QWidget *parent, EditBox &box, const Ini &ini, const AskFunction &ask,
                      const PlainAppearance &plain)
 {
-    const Question question{SettingsTexts::confirmTitle, SettingsTexts::resetStartupQuestion,
+    const Question question{Question::confirmTitle, SettingsTexts::resetStartupQuestion,
                             Question::Buttons::YesNoCancel, Question::Icon::Question};
     if (ask(parent, question) != QMessageBox::Yes)
         return;

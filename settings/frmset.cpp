@@ -259,7 +259,7 @@ void frmset::chooseScheme(int row)
 
 void frmset::askToSave()
 {
-    const Question question{SettingsTexts::confirmTitle, SettingsTexts::saveStartupQuestion,
+    const Question question{Question::confirmTitle, SettingsTexts::saveStartupQuestion,
                             Question::Buttons::YesNoCancel, Question::Icon::Question};
     if (m_ask(this, question) != QMessageBox::Yes)
         return;

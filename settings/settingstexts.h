@@ -24,7 +24,6 @@ inline const QString initialNumber = QStringLiteral("0");
 inline const QString schemeName = QStringLiteral("配色");
 
 // Questions that guard the stored start-up colours
-inline const QString confirmTitle = QStringLiteral("確認");
 inline const QString saveStartupQuestion =
     QStringLiteral("起動時の色彩に設定します。\r\nよろしいですか？");
 inline const QString resetStartupQuestion =

@@ -4,6 +4,7 @@
 
 #include "app/fonts.h"
 #include "app/texts.h"
+#include "common/questionbox.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -37,7 +38,7 @@ void JapaneseScreensTest::qtTextsFollowTheLocale()
 
     const std::unique_ptr<QTranslator> translator = installQtTranslations(locale);
     QCOMPARE(translator != nullptr, translated);
-    QMessageBox box(QMessageBox::Question, Texts::confirmTitle, Texts::unsavedQuestion,
+    QMessageBox box(QMessageBox::Question, Question::confirmTitle, Texts::unsavedQuestion,
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     QCOMPARE(box.button(QMessageBox::Yes)->text(), yes);
     QCOMPARE(box.button(QMessageBox::Cancel)->text(), cancel);

@@ -5,6 +5,7 @@
 #include "app/mainwindow.h"
 #include "app/textbox.h"
 #include "app/texts.h"
+#include "common/questionbox.h"
 #include "tests/support/otheruser.h"
 
 #include "tests/support/testfiles.h"
@@ -215,7 +216,7 @@ void FaultsTest::failedSaveLosesNothing()
     QVERIFY(!window->close());
     QVERIFY(alive);
     QCOMPARE(user.asked.size(), 2);
-    QCOMPARE(user.asked.first().title, Texts::confirmTitle);
+    QCOMPARE(user.asked.first().title, Question::confirmTitle);
     QCOMPARE(user.asked.last().title, Texts::errorTitle);
     QCOMPARE(window->textBox()->text(), text);
     QVERIFY(window->textBox()->isModified());
