@@ -25,6 +25,20 @@ bool hasRecordedBreak(const QTextBlock &block)
     return block.position() > 0 && block.charFormat().hasProperty(breakProperty);
 }
 
+// The format of a break character that stands for the line end `lineEnd`. Formats are
+// shared, so the two usual ones are built once.
+QTextCharFormat recordOf(QChar lineEnd)
+{
+    static const auto record = [](QChar c) {
+        QTextCharFormat format;
+        format.setProperty(breakProperty, QString(c));
+        return format;
+    };
+    static const QTextCharFormat lf = record(u'\n');
+    static const QTextCharFormat cr = record(u'\r');
+    return lineEnd == u'\n' ? lf : lineEnd == u'\r' ? cr : record(lineEnd);
+}
+
 // The line end that precedes `block` in the document's text.
 QString breakBefore(const QTextBlock &block)
 {
@@ -74,38 +88,64 @@ TextBox::~TextBox()
 void TextBox::setDocumentText(const QString &text)
 {
     {
-        // The breaks are recorded here at once, without a change per block.
         const QScopedValueRollback loading(m_loading, true);
         m_readRecordedBreaks = false;
         document()->setUndoRedoEnabled(false);
-        setPlainText(text);
-        QTextBlock block = document()->firstBlock();
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text.at(i);
-            if (!isBlockBreak(c))
-                continue;
-            QString lineEnd(c);
-            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
-                lineEnd = crLf;
-                ++i;
-            }
-            block = block.next();
-            if (lineEnd == crLf)
-                continue;
-            QTextCursor separator(block);
-            separator.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
-            QTextCharFormat format;
-            format.setProperty(breakProperty, lineEnd);
-            separator.mergeCharFormat(format);
-            block.setUserData(new BreakMark(m_specialBreaks));
-            m_readRecordedBreaks = true;
-        }
+        // The text goes in as one edit, so the layout hears of one change; inside an edit
+        // block no cursor lays out a line.
+        QTextCursor cursor(document());
+        cursor.beginEditBlock();
+        setPlainText(QString());
+        insertRecordingLineEnds(cursor, text);
+        cursor.endEditBlock();
         document()->setUndoRedoEnabled(true); // also empties the undo store
     }
     m_historyUnits = 0;
     m_lastEditWasUndo = false;
     m_modified = true;
     emit textEdited();
+}
+
+// The text goes in by runs of lines whose breaks are of one kind, each run in the format
+// that records that kind (none for CR LF): recording costs nothing beyond the breaks
+// themselves. The characters of a run's lines carry the record too, which is harmless,
+// since only a break character's format is read as a line end.
+void TextBox::insertRecordingLineEnds(QTextCursor &cursor, QStringView text)
+{
+    QChar runKind; // the break character of the run's lines; null for CR LF
+    qsizetype runStart = 0;
+    qsizetype lineStart = 0;
+    int runBreaks = 0;
+    const auto insertRun = [&](qsizetype end) {
+        const QTextBlock before = cursor.block();
+        cursor.insertText(QString::fromRawData(text.data() + runStart, end - runStart),
+                          runKind.isNull() ? QTextCharFormat() : recordOf(runKind));
+        if (runKind.isNull())
+            return;
+        QTextBlock block = before;
+        for (int i = 0; i < runBreaks; ++i) {
+            block = block.next();
+            block.setUserData(new BreakMark(m_specialBreaks));
+        }
+        m_readRecordedBreaks = true;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isBlockBreak(text[i]))
+            continue;
+        const bool isCrLf = text.mid(i).startsWith(crLf);
+        const QChar kind = isCrLf ? QChar() : text[i];
+        if (kind != runKind && runBreaks > 0) {
+            insertRun(lineStart);
+            runStart = lineStart;
+            runBreaks = 0;
+        }
+        runKind = kind;
+        ++runBreaks;
+        if (isCrLf)
+            ++i;
+        lineStart = i + 1;
+    }
+    insertRun(text.size());
 }
 
 void TextBox::onContentsChange(int position, int removed, int added)
@@ -209,6 +249,11 @@ int TextBox::unitsBefore(int position) const
     return position + crLfBreaks;
 }
 
+int TextBox::breakLength(const QTextBlock &block) const
+{
+    return int(m_specialBreaks == 0 ? crLf.size() : breakBefore(block).size());
+}
+
 int TextBox::positionAt(int units) const
 {
     if (units <= 0)
@@ -218,13 +263,13 @@ int TextBox::positionAt(int units) const
     int blockUnits = 0; // units before the current block
     for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
         if (block != document()->firstBlock())
-            blockUnits += m_specialBreaks == 0 ? 2 : int(breakBefore(block).size());
+            blockUnits += breakLength(block);
         const int textLength = block.length() - 1;
         if (units <= blockUnits + textLength)
             return block.position() + (units - blockUnits);
         const QTextBlock next = block.next();
         if (next.isValid()) {
-            const int nextBreak = m_specialBreaks == 0 ? 2 : int(breakBefore(next).size());
+            const int nextBreak = breakLength(next);
             if (units < blockUnits + textLength + nextBreak)
                 return block.position() + textLength; // inside a CR LF: before the CR
         }

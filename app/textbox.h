@@ -57,11 +57,13 @@ private:
     class BreakMark;
 
     void onContentsChange(int position, int removed, int added);
+    void insertRecordingLineEnds(QTextCursor &cursor, QStringView text);
     void markBreaksIn(const QTextBlock &first, const QTextBlock &last);
     void insertWithCrLf(QTextCursor &cursor, QStringView text);
     void dropUnreachableHistory();
     int unitsBefore(int position) const;
     int positionAt(int units) const;
+    int breakLength(const QTextBlock &block) const; // of the line end before `block`
     QString textBetween(int from, int to) const;
 
     int m_specialBreaks = 0; // live BreakMarks: breaks in the text that are not CR LF

@@ -18,6 +18,8 @@ private slots:
     void insertionsBreakLinesWithCrLf();
     void pasteIsOneEditWithCrLf();
     void recordedLineEndsFollowEditsUndoAndRedo();
+    void mixedLineEndsReadBackThroughEdits_data();
+    void mixedLineEndsReadBackThroughEdits();
     void randomEditsKeepTextAndCountInStep();
     void menuUndoIsOneLevel();
     void changeSignalForTextOnly();

@@ -188,6 +188,75 @@ void TextBoxTest::recordedLineEndsFollowEditsUndoAndRedo()
     QCOMPARE(box.characterCount(), 8);
 }
 
+void TextBoxTest::mixedLineEndsReadBackThroughEdits_data()
+{
+    // Lines of every kind, so that runs of each kind and their changes are read.
+    const QString read = u"ab\ncd\ref\r\ngh\n\rij\u2029k"_s;
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("keys"); // typed before the edit: its own undo step
+    QTest::addColumn<QString>("edit"); // "Enter", "Delete", "Backspace" or a text pasted
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Enter inside an LF line")
+        << read << 1 << 0 << QString() << u"Enter"_s << u"a\r\nb\ncd\ref\r\ngh\n\rij\u2029k"_s;
+    QTest::newRow("Enter after typing in an LF line")
+        << read << 1 << 0 << u"x"_s << u"Enter"_s << u"ax\r\nb\ncd\ref\r\ngh\n\rij\u2029k"_s;
+    QTest::newRow("Enter at a line start after an LF")
+        << read << 3 << 0 << QString() << u"Enter"_s << u"ab\n\r\ncd\ref\r\ngh\n\rij\u2029k"_s;
+    QTest::newRow("Enter at the end of a CR line")
+        << read << 5 << 0 << QString() << u"Enter"_s << u"ab\ncd\r\n\ref\r\ngh\n\rij\u2029k"_s;
+    QTest::newRow("paste of lines inside a CR line")
+        << read << 4 << 0 << QString() << u"1\n2"_s << u"ab\nc1\r\n2d\ref\r\ngh\n\rij\u2029k"_s;
+    QTest::newRow("paste over an LF")
+        << read << 1 << 3 << QString() << u"Z"_s << u"aZd\ref\r\ngh\n\rij\u2029k"_s;
+    QTest::newRow("Delete of an LF")
+        << read << 2 << 0 << QString() << u"Delete"_s << u"abcd\ref\r\ngh\n\rij\u2029k"_s;
+    QTest::newRow("Backspace of a CR")
+        << read << 6 << 0 << QString() << u"Backspace"_s << u"ab\ncdef\r\ngh\n\rij\u2029k"_s;
+    QTest::newRow("Delete of a CR LF")
+        << read << 8 << 0 << QString() << u"Delete"_s << u"ab\ncd\refgh\n\rij\u2029k"_s;
+    QTest::newRow("Backspace of a paragraph separator")
+        << read << 17 << 0 << QString() << u"Backspace"_s << u"ab\ncd\ref\r\ngh\n\rijk"_s;
+    QTest::newRow("Delete across LF and CR")
+        << read << 11 << 3 << QString() << u"Delete"_s << u"ab\ncd\ref\r\ngij\u2029k"_s;
+    QTest::newRow("Enter in a run of LF lines")
+        << u"a\nb\nc\nd"_s << 4 << 0 << QString() << u"Enter"_s << u"a\nb\n\r\nc\nd"_s;
+}
+
+void TextBoxTest::mixedLineEndsReadBackThroughEdits()
+{
+    QFETCH(QString, document);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(QString, keys);
+    QFETCH(QString, edit);
+    QFETCH(QString, expected);
+    TextBox box;
+    box.setDocumentText(document);
+    QCOMPARE(box.text(), document);
+    box.setSelection(start, length);
+    QTest::keyClicks(&box, keys);
+    const QString before = box.text();
+    if (edit == u"Enter")
+        typeKey(box, Qt::Key_Return);
+    else if (edit == u"Delete")
+        typeKey(box, Qt::Key_Delete);
+    else if (edit == u"Backspace")
+        typeKey(box, Qt::Key_Backspace);
+    else {
+        QApplication::clipboard()->setText(edit);
+        box.paste();
+    }
+    QCOMPARE(box.text(), expected);
+    QCOMPARE(box.characterCount(), expected.size());
+    box.undoLastEdit();
+    QCOMPARE(box.text(), before);
+    QCOMPARE(box.characterCount(), before.size());
+    box.undoLastEdit();
+    QCOMPARE(box.text(), expected);
+}
+
 void TextBoxTest::randomEditsKeepTextAndCountInStep()
 {
     // Edits, undos and redos in any order: the count must always be the text's length,
