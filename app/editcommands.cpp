@@ -21,24 +21,20 @@ void MainWindow::enableEditItems()
     item("mnuEditPaste")->setEnabled(clipboard && clipboard->hasText());
 }
 
+// The box puts its own text on the clipboard exactly and takes it back so.
 void MainWindow::editCut()
 {
-    editCopy();
-    Text->replaceSelection(QString());
+    Text->cut();
 }
 
 void MainWindow::editCopy()
 {
-    const QString selected = Text->selectedText();
-    if (!selected.isEmpty())
-        QApplication::clipboard()->setText(selected);
+    Text->copy();
 }
 
 void MainWindow::editPaste()
 {
-    const QMimeData *clipboard = QApplication::clipboard()->mimeData();
-    if (clipboard && clipboard->hasText())
-        Text->replaceSelection(clipboard->text());
+    Text->paste();
 }
 
 void MainWindow::editSelectAll()

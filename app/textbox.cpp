@@ -1,6 +1,8 @@
 #include "textbox.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -18,6 +20,11 @@ namespace {
 constexpr int breakProperty = QTextFormat::UserProperty + 1;
 
 const QString crLf = QStringLiteral("\r\n");
+
+// The clipboard format that carries this program's own text exactly, line ends and
+// undecodable-byte escapes included, beside the plain text other programs read: the
+// 16-bit characters as they are, in the machine's byte order.
+const QString exactTextType = QStringLiteral("application/x-tessera-text");
 
 // A block's character format is the format of the break before it.
 bool hasRecordedBreak(const QTextBlock &block)
@@ -52,6 +59,14 @@ bool isBlockBreak(QChar c)
 {
     return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) ||
            c == QChar(0xFDD1);
+}
+
+// The redo keys of every desktop's key scheme, whichever scheme is in use.
+bool isRedoKey(const QKeyEvent *event)
+{
+    const QKeyCombination key = event->keyCombination();
+    return event->matches(QKeySequence::Redo) || key == (Qt::ControlModifier | Qt::Key_Y) ||
+           key == (Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Z);
 }
 
 } // namespace
@@ -424,10 +439,20 @@ void TextBox::undoLastEdit()
         m_lastEditWasUndo = !m_lastEditWasUndo;
 }
 
+void TextBox::redoUndoneEdit()
+{
+    if (m_lastEditWasUndo)
+        undoLastEdit();
+}
+
 void TextBox::keyPressEvent(QKeyEvent *event)
 {
     if (event->matches(QKeySequence::Undo)) {
         undoLastEdit();
+        return;
+    }
+    if (isRedoKey(event)) {
+        redoUndoneEdit();
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -458,8 +483,64 @@ void TextBox::inputMethodEvent(QInputMethodEvent *event)
     QPlainTextEdit::inputMethodEvent(&rest);
 }
 
+QMimeData *TextBox::createMimeDataFromSelection() const
+{
+    const QString selected = selectedText();
+    auto *data = new QMimeData;
+    data->setText(selected);
+    data->setData(exactTextType, QByteArray(reinterpret_cast<const char *>(selected.utf16()),
+                                            selected.size() * qsizetype(sizeof(char16_t))));
+    return data;
+}
+
+// Text this program put on the clipboard comes back exactly; text from other programs
+// arrives with CR LF breaks.
 void TextBox::insertFromMimeData(const QMimeData *source)
 {
-    if (source->hasText())
+    if (source->hasFormat(exactTextType)) {
+        const QByteArray exact = source->data(exactTextType);
+        insertExactly(QString(reinterpret_cast<const QChar *>(exact.constData()),
+                              exact.size() / qsizetype(sizeof(char16_t))));
+    } else if (source->hasText()) {
         replaceSelection(source->text());
+    }
+}
+
+void TextBox::insertExactly(const QString &text)
+{
+    if (text.isEmpty() && !textCursor().hasSelection())
+        return;
+    dropUnreachableHistory();
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    insertRecordingLineEnds(cursor, text);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+// The box's own menu offers the one level of undo that the Edit menu and the keys give.
+void TextBox::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu(event->pos());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const bool canToggle =
+        m_lastEditWasUndo ? document()->isRedoAvailable() : document()->isUndoAvailable();
+    const struct
+    {
+        const char *name;
+        void (TextBox::*command)();
+        bool enabled;
+    } doors[] = {{"edit-undo", &TextBox::undoLastEdit, canToggle},
+                 {"edit-redo", &TextBox::redoUndoneEdit, m_lastEditWasUndo && canToggle}};
+    for (const auto &door : doors) {
+        QAction *action = menu->findChild<QAction *>(QLatin1StringView(door.name));
+        if (!action)
+            continue;
+        disconnect(action, &QAction::triggered, nullptr, nullptr);
+        connect(action, &QAction::triggered, this, door.command);
+        action->setEnabled(door.enabled);
+    }
+    menu->popup(event->globalPos());
 }

@@ -40,6 +40,8 @@ public:
     // One level of undo: the first call reverses the last edit, the next one reverses
     // that undo, and so on.
     void undoLastEdit();
+    // The redo keys: reverses the last undo when the last change was one, else nothing.
+    void redoUndoneEdit();
 
     bool isModified() const { return m_modified; }
     void setModified(bool modified) { m_modified = modified; }
@@ -51,7 +53,9 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
+    QMimeData *createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData *source) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     class BreakMark;
@@ -60,6 +64,7 @@ private:
     void insertRecordingLineEnds(QTextCursor &cursor, QStringView text);
     void markBreaksIn(const QTextBlock &first, const QTextBlock &last);
     void insertWithCrLf(QTextCursor &cursor, QStringView text);
+    void insertExactly(const QString &text);
     void dropUnreachableHistory();
     int unitsBefore(int position) const;
     int positionAt(int units) const;

@@ -79,6 +79,10 @@ class EditCommandsTest : public QObject
 private slots:
     void menuEnablesWhatCanBeDone();
     void clipboardCommands();
+    void clipboardKeepsTheDocumentsOwnText_data();
+    void clipboardKeepsTheDocumentsOwnText();
+    void everyUndoDoorIsOneLevel_data();
+    void everyUndoDoorIsOneLevel();
     void undoTogglesTheLastEdit();
     void insertsPathAndDate();
     void dateFollowsTheLocale_data();

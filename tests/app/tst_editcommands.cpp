@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
@@ -95,6 +96,116 @@ void EditCommandsTest::clipboardCommands()
     f.run("mnuEditAll");
     f.run("mnuEditCopy");
     QCOMPARE(QApplication::clipboard()->text(), u"a\r\nb"_s);
+}
+
+void EditCommandsTest::clipboardKeepsTheDocumentsOwnText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("CR LF") << u"one\r\ntwo\r\n"_s;
+    QTest::newRow("LF") << u"one\ntwo\n"_s;
+    QTest::newRow("lone CR") << u"one\rtwo\r"_s;
+    QTest::newRow("mixed") << u"a\r\nb\nc\rd\n\re"_s;
+    QTest::newRow("undecodable bytes") << u"a"_s + QChar(0xDC85) + u"\nb"_s + QChar(0xDCFF);
+}
+
+void EditCommandsTest::clipboardKeepsTheDocumentsOwnText()
+{
+    QFETCH(QString, text);
+    Fixture f;
+    f.box.setDocumentText(text);
+    f.run("mnuEditAll");
+    f.run("mnuEditCut");
+    QCOMPARE(f.box.characterCount(), 0);
+    f.run("mnuEditPaste");
+    QCOMPARE(f.box.text(), text);
+    QCOMPARE(f.count(), QString::number(text.size()));
+
+    // Copied and pasted behind itself, by the box's own keys.
+    f.run("mnuEditAll");
+    QTest::keyClick(&f.box, Qt::Key_C, Qt::ControlModifier);
+    f.run("mnuEditWarpE");
+    f.run("mnuEditPaste");
+    QCOMPARE(f.box.text(), text + text);
+    f.run("mnuEditUndo");
+    QCOMPARE(f.box.text(), text);
+
+    // Plain text from another program breaks its lines with CR LF.
+    QApplication::clipboard()->setText(u"1\n2\r3"_s);
+    f.run("mnuEditPaste");
+    QCOMPARE(f.box.text(), text + u"1\r\n2\r\n3"_s);
+}
+
+namespace {
+
+// Presses one of the doors to the box's undo: the Edit menu, a key, or the box's own menu.
+void press(Fixture &f, const QString &door)
+{
+    if (door == u"Edit menu") {
+        f.run("mnuEditUndo");
+        return;
+    }
+    const std::pair<QString, QKeyCombination> keys[] = {
+        {u"Ctrl+Z"_s, Qt::ControlModifier | Qt::Key_Z},
+        {u"Ctrl+Y"_s, Qt::ControlModifier | Qt::Key_Y},
+        {u"Ctrl+Shift+Z"_s, Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Z}};
+    for (const auto &[name, key] : keys) {
+        if (door == name) {
+            QTest::keyClick(&f.box, key.key(), key.keyboardModifiers());
+            return;
+        }
+    }
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            f.box.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(f.box.viewport(), &event);
+    auto *menu = f.box.findChild<QMenu *>();
+    QVERIFY(menu);
+    auto *action =
+        menu->findChild<QAction *>(door == u"menu Undo" ? u"edit-undo"_s : u"edit-redo"_s);
+    QVERIFY(action);
+    if (action->isEnabled())
+        action->trigger();
+    delete menu;
+}
+
+} // namespace
+
+void EditCommandsTest::everyUndoDoorIsOneLevel_data()
+{
+    // After three separate edits, each door pressed four times, with an Edit menu Undo
+    // before the first press where the row says so.
+    QTest::addColumn<QString>("door");
+    QTest::addColumn<bool>("undoFirst");
+    QTest::addColumn<QStringList>("texts");
+    const QStringList toggles = {u"XbY"_s, u"XZbY"_s, u"XbY"_s, u"XZbY"_s};
+    const QStringList redoes = {u"XZbY"_s, u"XZbY"_s, u"XZbY"_s, u"XZbY"_s};
+    QTest::newRow("Edit menu") << u"Edit menu"_s << false << toggles;
+    QTest::newRow("Ctrl+Z") << u"Ctrl+Z"_s << false << toggles;
+    QTest::newRow("box menu Undo") << u"menu Undo"_s << false << toggles;
+    for (const QString door : {u"Ctrl+Y"_s, u"Ctrl+Shift+Z"_s, u"menu Redo"_s}) {
+        QTest::newRow(qPrintable(door + u" after an edit"_s)) << door << false << redoes;
+        QTest::newRow(qPrintable(door + u" after an undo"_s)) << door << true << redoes;
+    }
+}
+
+void EditCommandsTest::everyUndoDoorIsOneLevel()
+{
+    QFETCH(QString, door);
+    QFETCH(bool, undoFirst);
+    QFETCH(QStringList, texts);
+    Fixture f;
+    f.box.setDocumentText(u"abc"_s);
+    const std::tuple<int, int, QString> edits[] = {{0, 1, u"X"_s}, {2, 1, u"Y"_s}, {1, 0, u"Z"_s}};
+    for (const auto &[start, length, text] : edits) {
+        f.box.setSelection(start, length);
+        f.box.replaceSelection(text);
+    }
+    if (undoFirst)
+        f.run("mnuEditUndo");
+    for (const QString &expected : texts) {
+        press(f, door);
+        QCOMPARE(f.box.text(), expected);
+    }
+    QVERIFY(f.box.isModified());
 }
 
 void EditCommandsTest::undoTogglesTheLastEdit()
