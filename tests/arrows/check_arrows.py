@@ -76,6 +76,16 @@ def source_files(root, folder):
                 yield os.path.join(directory, name)
 
 
+def unknown_folders(root):
+    """Top folders holding C++ sources that the table does not name, whose includes
+    would go unchecked. Build folders (build*/) and hidden ones are not the tree's own."""
+    for top in sorted(os.listdir(root)):
+        if top in ALLOWED or top in HARNESSES or top.startswith((".", "build")):
+            continue
+        if os.path.isdir(os.path.join(root, top)) and next(source_files(root, top), None):
+            yield f"{top}/: a source folder the layering does not name"
+
+
 def include_violations(root, qt_root):
     for folder, allowed in ALLOWED.items():
         for source in source_files(root, folder):
@@ -111,7 +121,8 @@ def link_violations(root):
 def violations(root, qt_core_include):
     root = os.path.abspath(root)
     qt_root = os.path.dirname(os.path.normpath(qt_core_include))
-    return list(include_violations(root, qt_root)) + list(link_violations(root))
+    return (list(unknown_folders(root)) + list(include_violations(root, qt_root)) +
+            list(link_violations(root)))
 
 
 def main(argv):

@@ -30,6 +30,8 @@ ALLOWED_CASES = [
     ("platform uses Qt Core", "platform/a.cpp", "#include <QString>\n#include <QtCore>\n#include <vector>\n"),
     ("a commented-out include", "platform/a.cpp", '// #include "app/textbox.h"\n'),
     ("a generated form beside the source", "settings/a.cpp", '#include "ui_frmset.h"\n'),
+    ("a build folder inside the tree", "build-asan/app/moc_x.cpp", '#include "../../app/textbox.h"\n'),
+    ("a folder without sources", "docs/notes.md", "#include <settings/ini.h>\n"),
     ("tests use what they test", "tests/aids/t.cpp", '#include "app/textbox.h"\n#include "platform/cp932.h"\n'),
 ]
 
@@ -46,6 +48,8 @@ VIOLATION_CASES = [
      "common/a.h:1: common/ may not include settings/ (settings/future.h)"),
     ("product code uses a test helper", "settings/a.cpp", '#include "tests/support/fakeeditbox.h"\n',
      "settings/a.cpp:1: settings/ may not include tests/ (tests/support/fakeeditbox.h)"),
+    ("a source folder the table does not name", "util/a.h", "#include <QString>\n",
+     "util/: a source folder the layering does not name"),
     ("platform uses Qt Widgets", "platform/a.cpp", "#include <QWidget>\n",
      "platform/a.cpp:1: platform/ may use Qt Core only (QWidget is QtWidgets)"),
     ("platform uses Qt Gui by module path", "platform/a.h", "#include <QtGui/QColor>\n",
