@@ -1,8 +1,8 @@
 // The profile reader and writer: any bytes as Data.ini, then reads and writes of random
-// sections, keys and values. Nothing crashes; a write that is accepted reads back as
-// written (its first 254 bytes) and leaves every other line of the file as it was, along
-// with every value written before it; a refused write leaves the file untouched; a read
-// never gives more than its buffer holds.
+// sections, keys and values, in CP932, UTF-8 and UTF-16LE files. Nothing crashes; a write that is
+// accepted reads back as written (its first 254 bytes) and leaves every other line of the file as
+// it was, along with every value written before it; a refused write leaves the file untouched; a
+// read never gives more than its buffer holds.
 
 #include "fuzzinput.h"
 
@@ -27,6 +27,27 @@ constexpr qsizetype valueLimit = valueBuffer - 1;
 
 const QString fileName = u"Data.ini"_s;
 const QByteArray utf8Mark = "\xEF\xBB\xBF"_ba;
+const QByteArray utf16Mark = "\xFF\xFE"_ba;
+
+enum class Encoding { Cp932, Utf8, Utf16 };
+
+Encoding encodingOf(const QByteArray &file)
+{
+    if (file.startsWith(utf16Mark))
+        return Encoding::Utf16;
+    return file.startsWith(utf8Mark) ? Encoding::Utf8 : Encoding::Cp932;
+}
+
+bool hasUnpairedSurrogate(const QString &s)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+            ++i;
+        else if (s[i].isSurrogate())
+            return true;
+    }
+    return false;
+}
 
 // Characters that matter to the format (blanks, quotes, brackets, '=', line ends, Ctrl+Z,
 // NUL), to CP932 (trail bytes 0x5C and 0x5D, half-width katakana, U+3000, characters it
@@ -67,9 +88,20 @@ QString folded(const QString &name)
     return f;
 }
 
-bool comesBack(const QString &s, bool utf8)
+// Whether the file gives `s` back as it is written; in CP932 that also needs every lead
+// byte to have its second byte, as Windows pairs a lone one with what follows.
+bool comesBack(const QString &s, Encoding encoding)
 {
-    return utf8 ? decodeUtf8(encodeUtf8(s)) == s : decodeCp932(encodeCp932(s)) == s;
+    switch (encoding) {
+    case Encoding::Utf16:
+        return !hasUnpairedSurrogate(s);
+    case Encoding::Utf8:
+        return decodeUtf8(encodeUtf8(s)) == s;
+    case Encoding::Cp932:
+        break;
+    }
+    const QByteArray bytes = encodeCp932(s);
+    return decodeCp932(bytes) == s && !endsInLoneLeadByte(bytes);
 }
 
 bool hasLineBreakOrNul(const QString &s)
@@ -89,12 +121,17 @@ QString storedForm(QString value)
     return value;
 }
 
-// What a read of 254 bytes gives for a stored value: its first 254 bytes in a CP932 file;
-// in a UTF-8 file the longest run of whole characters whose CP932 form fits them.
-QString readForm(const QString &value, bool utf8)
+// What a read of 254 bytes gives for a stored value: its first 254 bytes in a CP932 file,
+// less a lead byte that lost its second byte; in a UTF-8 or UTF-16 file the longest run of
+// whole characters whose CP932 form fits them.
+QString readForm(const QString &value, Encoding encoding)
 {
-    if (!utf8)
-        return decodeCp932(encodeCp932(value).left(valueLimit));
+    if (encoding == Encoding::Cp932) {
+        QByteArray bytes = encodeCp932(value).left(valueLimit);
+        if (endsInLoneLeadByte(bytes))
+            bytes.chop(1);
+        return decodeCp932(bytes);
+    }
     qsizetype used = 0, i = 0;
     while (i < value.size()) {
         const qsizetype width =
@@ -123,45 +160,78 @@ struct Layout
     QByteArray tail;
 };
 
+// The file's code units: bytes, or 16-bit units in a UTF-16 file.
+struct Units
+{
+    const QByteArray &bytes;
+    qsizetype width;
+
+    char16_t at(qsizetype i) const
+    {
+        return width == 1 ? uchar(bytes[i]) : char16_t(uchar(bytes[i]) | uchar(bytes[i + 1]) << 8);
+    }
+};
+
 Layout layoutOf(const QByteArray &bytes)
 {
     Layout layout;
-    qsizetype begin = 0, end = bytes.size();
-    if (bytes.startsWith(utf8Mark)) {
-        layout.mark = utf8Mark;
-        begin = 3;
+    const Encoding encoding = encodingOf(bytes);
+    const Units u{bytes, encoding == Encoding::Utf16 ? 2 : 1};
+    const qsizetype w = u.width;
+    qsizetype begin = 0;
+    if (encoding != Encoding::Cp932) {
+        layout.mark = encoding == Encoding::Utf16 ? utf16Mark : utf8Mark;
+        begin = layout.mark.size();
     }
-    while (end > begin && bytes[end - 1] == '\x1A')
-        --end;
+    qsizetype end = begin + (bytes.size() - begin) / w * w;
+    while (end > begin && u.at(end - w) == u'\x1A')
+        end -= w;
     layout.tail = bytes.mid(end);
     for (qsizetype i = begin; i < end;) {
         qsizetype stop = i;
-        while (stop < end && bytes[stop] != '\r' && bytes[stop] != '\n')
-            ++stop;
+        while (stop < end && u.at(stop) != u'\r' && u.at(stop) != u'\n')
+            stop += w;
         qsizetype next = stop;
         if (next < end)
-            next += (bytes[next] == '\r' && next + 1 < end && bytes[next + 1] == '\n') ? 2 : 1;
+            next += (u.at(next) == u'\r' && next + w < end && u.at(next + w) == u'\n') ? 2 * w : w;
         layout.lines.append({bytes.mid(i, stop - i), bytes.mid(stop, next - stop)});
         i = next;
     }
     return layout;
 }
 
-// Whether `after` is `before` with the key's line changed (everything up to its '=' kept)
-// or with a key line, and perhaps a section header before it, put in. The last line of
-// a file that does not end in a line break may gain a CR LF.
+// Where the first '=' of a line is, or -1; with the line's last unit that is no blank.
+qsizetype equalsOf(const QByteArray &line, qsizetype width, qsizetype *contentEnd)
+{
+    const Units u{line, width};
+    *contentEnd = line.size();
+    while (*contentEnd > 0 && isBlank(QChar(u.at(*contentEnd - width))))
+        *contentEnd -= width;
+    for (qsizetype i = 0; i < line.size(); i += width) {
+        if (u.at(i) == u'=')
+            return i;
+    }
+    return -1;
+}
+
+// Whether `after` is `before` with the key's line changed (everything up to its '=' kept;
+// a line without '=' keeps everything up to its trailing blanks and gains one) or with a
+// key line, and perhaps a section header before it, put in. The last line of a file that
+// does not end in a line break may gain a CR LF.
 bool changesOneEntry(const QByteArray &before, const QByteArray &after)
 {
     const Layout a = layoutOf(before);
     const Layout b = layoutOf(after);
     if (a.mark != b.mark || a.tail != b.tail)
         return false;
+    const qsizetype w = encodingOf(before) == Encoding::Utf16 ? 2 : 1;
+    const QByteArray crLf = w == 2 ? "\r\0\n\0"_ba : "\r\n"_ba;
     const qsizetype n = a.lines.size(), m = b.lines.size();
     qsizetype prefix = 0;
     while (prefix < n && prefix < m &&
            (a.lines[prefix] == b.lines[prefix] ||
             (prefix == n - 1 && a.lines[prefix].end.isEmpty() &&
-             b.lines[prefix].content == a.lines[prefix].content && b.lines[prefix].end == "\r\n")))
+             b.lines[prefix].content == a.lines[prefix].content && b.lines[prefix].end == crLf)))
         ++prefix;
     qsizetype suffix = 0;
     while (suffix < n - prefix && suffix < m - prefix &&
@@ -173,8 +243,13 @@ bool changesOneEntry(const QByteArray &before, const QByteArray &after)
     if (removed != 1 || added != 1)
         return false;
     const QByteArray &old = a.lines[prefix].content;
-    const qsizetype equals = old.indexOf('=');
-    return equals >= 0 && b.lines[prefix].content.startsWith(old.left(equals + 1));
+    const QByteArray &now = b.lines[prefix].content;
+    qsizetype contentEnd = 0;
+    const qsizetype equals = equalsOf(old, w, &contentEnd);
+    if (equals >= 0)
+        return now.startsWith(old.left(equals + w));
+    qsizetype unused = 0;
+    return now.startsWith(old.left(contentEnd)) && equalsOf(now, w, &unused) == contentEnd;
 }
 
 std::optional<QByteArray> contents(const QString &path)
@@ -215,7 +290,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QFile file(path);
         FUZZ_CHECK(file.open(QIODevice::WriteOnly) && file.write(initial) == initial.size());
     }
-    const bool utf8 = initial.startsWith(utf8Mark);
+    const Encoding encoding = encodingOf(initial);
 
     // Every value written so far, by folded section and key, as a read must give it.
     QHash<std::pair<QString, QString>, QString> written;
@@ -242,7 +317,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         } else {
             FUZZ_CHECK(after.has_value());
             FUZZ_CHECK(changesOneEntry(before.value_or(QByteArray()), *after));
-            const QString expected = readForm(storedForm(value), utf8);
+            const QString expected = readForm(storedForm(value), encoding);
             FUZZ_CHECK(readProfileString(path, section, key, u"\x01"_s, valueBuffer) == expected);
             written.insert({folded(section), folded(key)}, expected);
         }
@@ -252,8 +327,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString s = trimmed(section), k = trimmed(key);
         const bool storable = !s.isEmpty() && !s.contains(u']') && !hasLineBreakOrNul(s) &&
                               !k.isEmpty() && !k.contains(u'=') && !k.startsWith(u'[') &&
-                              !hasLineBreakOrNul(k) && comesBack(u'[' + s + u']', utf8) &&
-                              comesBack(k, utf8) && comesBack(storedForm(value), utf8);
+                              !hasLineBreakOrNul(k) && comesBack(u'[' + s + u']', encoding) &&
+                              comesBack(s, encoding) && comesBack(k, encoding) &&
+                              comesBack(storedForm(value), encoding);
         FUZZ_CHECK(stored == storable);
     }
 

@@ -360,3 +360,11 @@ QByteArray encodeCp932(QStringView text, QString *unencodable)
     bytes.truncate(out - begin);
     return bytes;
 }
+
+bool endsInLoneLeadByte(QByteArrayView bytes)
+{
+    qsizetype i = 0;
+    while (i < bytes.size())
+        i += isLeadByte(uchar(bytes[i])) ? 2 : 1;
+    return i > bytes.size();
+}

@@ -15,3 +15,8 @@ QString decodeCp932(QByteArrayView bytes);
 // Encodes `text`. A character without a CP932 code is written as '?' and, when
 // `unencodable` is given, appended to it (each distinct character once, in order).
 QByteArray encodeCp932(QStringView text, QString *unencodable = nullptr);
+
+// Whether the last byte of `bytes` is a lead byte without its second byte, for a reader
+// that pairs every lead byte with the byte after it, as Windows does: such a byte takes
+// whatever follows it (a line end, a quote) into a character.
+bool endsInLoneLeadByte(QByteArrayView bytes);

@@ -2,6 +2,7 @@
 
 #include "atomicfile.h"
 #include "cp932.h"
+#include "filelock.h"
 #include "utf8.h"
 
 #include <QFile>
@@ -9,25 +10,31 @@
 
 #include <optional>
 
-// The file is handled as bytes, split into lines at CR, LF or CR LF. The bytes that
-// matter to the format (brackets aside: CR, LF, space, tab, Ctrl+Z, '=', quotes) are
-// ASCII and never occur as the second byte of a CP932 character, so lines are found,
-// trimmed and split at '=' on the bytes; names and values are decoded to compare and
-// return them. Lines that the writer does not change are copied byte for byte.
+// The file is handled as code units (bytes, or 16-bit units in a UTF-16 file), split
+// into lines at CR, LF or CR LF. The units that matter to the format (brackets aside:
+// CR, LF, space, tab, Ctrl+Z, '=', quotes, NUL) are ASCII and never occur as the second
+// byte of a CP932 character, so lines are found, trimmed and split at '=' on the units;
+// names and values are decoded to compare and return them. Positions are byte offsets.
+// Lines that the writer does not change are copied byte for byte.
 
 namespace {
 
-constexpr char utf8Mark[] = "\xEF\xBB\xBF";
-constexpr char lineEnd[] = "\r\n";
+enum class Encoding { Cp932, Utf8, Utf16le };
 
-bool isBlankByte(char c)
+constexpr char utf8Mark[] = "\xEF\xBB\xBF";
+constexpr char utf16leMark[] = "\xFF\xFE";
+
+// How long a write waits for another writer of the same file before it goes ahead.
+constexpr std::chrono::milliseconds lockPatience(2000);
+
+bool isBlankUnit(char16_t c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\x1A';
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\x1A';
 }
 
 bool isBlank(QChar c)
 {
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\x1A';
+    return isBlankUnit(c.unicode());
 }
 
 QString trimBlanks(const QString &s)
@@ -59,6 +66,35 @@ bool sameName(QStringView a, QStringView b)
     return true;
 }
 
+QString decodeUtf16le(QByteArrayView bytes)
+{
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(char16_t(uchar(bytes[2 * i]) | uchar(bytes[2 * i + 1]) << 8));
+    return text;
+}
+
+// An unpaired surrogate is written as '?' and appended to `unencodable`.
+QByteArray encodeUtf16le(QStringView text, QString *unencodable)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size() * 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t c = text[i].unicode();
+        const bool paired =
+            (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ||
+            (QChar::isLowSurrogate(c) && i > 0 && text[i - 1].isHighSurrogate());
+        if (QChar::isSurrogate(c) && !paired) {
+            if (unencodable && !unencodable->contains(QChar(c)))
+                *unencodable += QChar(c);
+            c = u'?';
+        }
+        bytes += char(c & 0xFF);
+        bytes += char(c >> 8);
+    }
+    return bytes;
+}
+
 struct Span
 {
     qsizetype begin = 0;
@@ -78,44 +114,76 @@ class ProfileFile
 public:
     explicit ProfileFile(QByteArray bytes) : m_bytes(std::move(bytes))
     {
-        m_utf8 = m_bytes.startsWith(utf8Mark);
-        const qsizetype bodyBegin = m_utf8 ? 3 : 0;
+        if (m_bytes.startsWith(utf16leMark)) {
+            m_encoding = Encoding::Utf16le;
+            m_width = 2;
+            m_bodyBegin = 2;
+        } else if (m_bytes.startsWith(utf8Mark)) {
+            m_encoding = Encoding::Utf8;
+            m_bodyBegin = 3;
+        }
+        // A last byte that makes no whole unit stays behind the text, as it is.
+        m_bodyEnd = m_bodyBegin + (m_bytes.size() - m_bodyBegin) / m_width * m_width;
         // A Ctrl+Z that ends the file marks its end; new lines go in before it.
-        m_bodyEnd = m_bytes.size();
-        while (m_bodyEnd > bodyBegin && m_bytes[m_bodyEnd - 1] == '\x1A')
-            --m_bodyEnd;
-        splitLines(bodyBegin);
+        while (m_bodyEnd > m_bodyBegin && unit(m_bodyEnd - m_width) == u'\x1A')
+            m_bodyEnd -= m_width;
+        splitLines();
     }
 
     const QByteArray &bytes() const { return m_bytes; }
-    bool isUtf8() const { return m_utf8; }
+    Encoding encoding() const { return m_encoding; }
     qsizetype bodyEnd() const { return m_bodyEnd; }
     const std::vector<Line> &lines() const { return m_lines; }
 
-    QString decode(Span s) const
+    QByteArrayView view(Span s) const
     {
-        const QByteArrayView v(m_bytes.constData() + s.begin, s.end - s.begin);
-        return m_utf8 ? decodeUtf8(v) : decodeCp932(v);
+        return QByteArrayView(m_bytes.constData() + s.begin, s.end - s.begin);
     }
 
-    QByteArray encode(QStringView text) const
+    QString decode(Span s) const { return decodeBytes(view(s)); }
+
+    QByteArray encode(QStringView text, QString *unencodable = nullptr) const
     {
-        return m_utf8 ? encodeUtf8(text) : encodeCp932(text);
+        switch (m_encoding) {
+        case Encoding::Utf16le:
+            return encodeUtf16le(text, unencodable);
+        case Encoding::Utf8:
+            return encodeUtf8(text, unencodable);
+        case Encoding::Cp932:
+            break;
+        }
+        return encodeCp932(text, unencodable);
     }
 
-    // Whether `text` reads back from the file exactly as it is written.
-    bool keeps(QStringView text) const
+    // The characters of `text` that the file would not give back as they are, each once;
+    // empty when it keeps `text`. Besides characters without a code, a CP932 file cannot
+    // keep kept bytes that would join what follows them, nor a lead byte left alone at
+    // the end, which Windows pairs with the line end or the closing quote behind it.
+    QString charactersNotKept(QStringView text) const
     {
-        const QByteArray bytes = encode(text);
-        return (m_utf8 ? decodeUtf8(bytes) : decodeCp932(bytes)) == text;
+        QString unencodable;
+        const QByteArray bytes = encode(text, &unencodable);
+        if (!unencodable.isEmpty())
+            return unencodable;
+        const bool loneLead = m_encoding == Encoding::Cp932 && endsInLoneLeadByte(bytes);
+        if (decodeBytes(bytes) == text && !loneLead)
+            return {};
+        QString keptBytes;
+        for (QChar c : text) {
+            if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF && !keptBytes.contains(c))
+                keptBytes += c;
+        }
+        return keptBytes.isEmpty() ? text.toString() : keptBytes;
     }
+
+    bool keeps(QStringView text) const { return charactersNotKept(text).isEmpty(); }
 
     Span trimmed(qsizetype begin, qsizetype end) const
     {
-        while (begin < end && isBlankByte(m_bytes[begin]))
-            ++begin;
-        while (end > begin && isBlankByte(m_bytes[end - 1]))
-            --end;
+        while (begin < end && isBlankUnit(unit(begin)))
+            begin += m_width;
+        while (end > begin && isBlankUnit(unit(end - m_width)))
+            end -= m_width;
         return {begin, end};
     }
 
@@ -124,72 +192,107 @@ public:
     std::optional<QString> sectionName(const Line &line) const
     {
         const Span t = trimmed(line.begin, line.end);
-        if (t.begin == t.end || m_bytes[t.begin] != '[')
+        if (t.begin == t.end || unit(t.begin) != u'[')
             return std::nullopt;
-        const QString rest = decode({t.begin + 1, t.end});
+        const QString rest = decode({t.begin + m_width, t.end});
         const qsizetype close = rest.lastIndexOf(u']');
         if (close < 0)
             return std::nullopt;
         return trimBlanks(rest.left(close));
     }
 
-    // Where '=' is on a key line, or -1.
-    qsizetype equalsSign(const Line &line) const
-    {
-        const qsizetype at =
-            QByteArrayView(m_bytes).sliced(line.begin, line.end - line.begin).indexOf('=');
-        return at < 0 ? -1 : line.begin + at;
-    }
+    // Where the first '=' of a line is, or -1 on a line that holds none.
+    qsizetype equalsSign(const Line &line) const { return find(u'=', {line.begin, line.end}); }
 
-    QString keyName(const Line &line, qsizetype equals) const
+    // The name of an entry line whose name ends at `nameEnd` (its '=', or the line's end
+    // on a line without one): trimmed, and ending before a NUL as a C string would.
+    Span keyName(const Line &line, qsizetype nameEnd) const
     {
-        return decode(trimmed(line.begin, equals));
+        return untilNul(trimmed(line.begin, nameEnd));
     }
 
     // The bytes of a key line's value: trimmed, one pair of matching quotes removed, and
     // ending before a NUL as a C string would.
     Span valueBytes(const Line &line, qsizetype equals) const
     {
-        Span v = trimmed(equals + 1, line.end);
-        if (v.end - v.begin >= 2) {
-            const char first = m_bytes[v.begin];
-            if ((first == '"' || first == '\'') && m_bytes[v.end - 1] == first) {
-                ++v.begin;
-                --v.end;
+        Span v = trimmed(equals + m_width, line.end);
+        if (v.end - v.begin >= 2 * m_width) {
+            const char16_t first = unit(v.begin);
+            if ((first == u'"' || first == u'\'') && unit(v.end - m_width) == first) {
+                v.begin += m_width;
+                v.end -= m_width;
             }
         }
-        const qsizetype nul =
-            QByteArrayView(m_bytes).sliced(v.begin, v.end - v.begin).indexOf('\0');
-        if (nul >= 0)
-            v.end = v.begin + nul;
-        return v;
+        return untilNul(v);
+    }
+
+    // Where the value of a key line begins: behind its '=' and the spaces and tabs after it.
+    qsizetype valueStart(const Line &line, qsizetype equals) const
+    {
+        qsizetype at = equals + m_width;
+        while (at < line.end && (unit(at) == u' ' || unit(at) == u'\t'))
+            at += m_width;
+        return at;
     }
 
     bool bodyEndsWithLineBreak() const
     {
-        const qsizetype bodyBegin = m_utf8 ? 3 : 0;
-        if (m_bodyEnd == bodyBegin)
+        if (m_bodyEnd == m_bodyBegin)
             return true;
-        const char last = m_bytes[m_bodyEnd - 1];
-        return last == '\r' || last == '\n';
+        const char16_t last = unit(m_bodyEnd - m_width);
+        return last == u'\r' || last == u'\n';
     }
 
 private:
-    void splitLines(qsizetype begin)
+    char16_t unit(qsizetype at) const
     {
-        const char *p = m_bytes.constData();
-        qsizetype i = begin;
+        if (m_width == 1)
+            return uchar(m_bytes[at]);
+        return char16_t(uchar(m_bytes[at]) | uchar(m_bytes[at + 1]) << 8);
+    }
+
+    qsizetype find(char16_t c, Span s) const
+    {
+        for (qsizetype at = s.begin; at < s.end; at += m_width) {
+            if (unit(at) == c)
+                return at;
+        }
+        return -1;
+    }
+
+    Span untilNul(Span s) const
+    {
+        const qsizetype nul = find(u'\0', s);
+        return {s.begin, nul < 0 ? s.end : nul};
+    }
+
+    QString decodeBytes(QByteArrayView bytes) const
+    {
+        switch (m_encoding) {
+        case Encoding::Utf16le:
+            return decodeUtf16le(bytes);
+        case Encoding::Utf8:
+            return decodeUtf8(bytes);
+        case Encoding::Cp932:
+            break;
+        }
+        return decodeCp932(bytes);
+    }
+
+    void splitLines()
+    {
+        qsizetype i = m_bodyBegin;
         while (i < m_bodyEnd) {
             Line line;
             line.begin = i;
-            while (i < m_bodyEnd && p[i] != '\r' && p[i] != '\n')
-                ++i;
+            while (i < m_bodyEnd && unit(i) != u'\r' && unit(i) != u'\n')
+                i += m_width;
             line.end = i;
             if (i < m_bodyEnd) {
-                if (p[i] == '\r' && i + 1 < m_bodyEnd && p[i + 1] == '\n')
-                    i += 2;
+                if (unit(i) == u'\r' && i + m_width < m_bodyEnd && unit(i + m_width) == u'\n')
+                    i += 2 * m_width;
                 else
-                    ++i;
+                    i += m_width;
             }
             line.next = i;
             m_lines.push_back(line);
@@ -197,7 +300,9 @@ private:
     }
 
     QByteArray m_bytes;
-    bool m_utf8 = false;
+    Encoding m_encoding = Encoding::Cp932;
+    qsizetype m_width = 1;
+    qsizetype m_bodyBegin = 0;
     qsizetype m_bodyEnd = 0;
     std::vector<Line> m_lines;
 };
@@ -207,11 +312,12 @@ struct Location
 {
     qsizetype header = -1;
     qsizetype key = -1;
-    qsizetype equals = -1;
+    qsizetype equals = -1;      // -1 on a key's line without '=', which holds no value
     qsizetype lastContent = -1; // the section's last line that is not blank
 };
 
 // Only the first section of the name is searched, and the first line of the key wins.
+// As for Windows, a line without '=' names a key that has no value.
 Location locate(const ProfileFile &file, const QString &section, const QString &key)
 {
     Location at;
@@ -234,7 +340,8 @@ Location locate(const ProfileFile &file, const QString &section, const QString &
         if (at.key >= 0)
             continue;
         const qsizetype equals = file.equalsSign(line);
-        if (equals >= 0 && sameName(file.keyName(line, equals), key)) {
+        const Span name = file.keyName(line, equals >= 0 ? equals : line.end);
+        if (sameName(file.decode(name), key)) {
             at.key = i;
             at.equals = equals;
         }
@@ -340,17 +447,81 @@ QString readProfileString(const QString &file, const QString &section, const QSt
 
     const ProfileFile profile(std::move(*bytes));
     const Location at = locate(profile, sectionName, keyName);
-    if (at.key < 0)
+    if (at.key < 0 || at.equals < 0)
         return cutToCp932Bytes(defaultValue, limit);
 
     Span value = profile.valueBytes(profile.lines()[at.key], at.equals);
-    if (profile.isUtf8())
+    if (profile.encoding() != Encoding::Cp932)
         return cutToCp932Bytes(profile.decode(value), limit);
-    // A double-byte character cut in half leaves its first byte, which decodes to its
-    // escape and so is kept rather than read as a wrong character.
+    // A lead byte without its second byte, where the buffer cut a character in half or
+    // where the file itself ends the value so, is not part of the value: written back, it
+    // would take the line end into a character for Windows.
     value.end = std::min(value.end, value.begin + limit);
+    if (endsInLoneLeadByte(profile.view(value)))
+        --value.end;
     return profile.decode(value);
 }
+
+namespace {
+
+// The new bytes of the file with `value` stored under `key` in `section`, or nothing
+// when the file cannot keep them.
+std::optional<QByteArray> withValue(const ProfileFile &profile, const QString &section,
+                                    const QString &key, const QString &value)
+{
+    // Names and the value must come back as they are written: a character that the file's
+    // encoding cannot hold would come back as '?', a kept byte could join the next byte
+    // (the header's ']' among them) into another character, and a lone lead byte at the
+    // end of a name or value would join the character behind it.
+    if (!profile.keeps(u'[' + section + u']') || !profile.keeps(section) || !profile.keeps(key) ||
+        !profile.keeps(value))
+        return std::nullopt;
+
+    const Location at = locate(profile, section, key);
+    const QByteArray &old = profile.bytes();
+    const QByteArray lineEnd = profile.encode(u"\r\n");
+
+    if (at.key >= 0) {
+        const Line &line = profile.lines()[at.key];
+        if (at.equals < 0) {
+            // A key without '=' gets one, and its value behind it.
+            const qsizetype nameEnd = profile.trimmed(line.begin, line.end).end;
+            return old.left(nameEnd) + profile.encode(u'=' + valueAsWritten(value)) +
+                   old.sliced(line.end);
+        }
+        if (profile.decode(profile.valueBytes(line, at.equals)) == value)
+            return old;
+        // The key's line keeps everything up to the value; the old value and the blanks
+        // behind it give way to the new one.
+        const qsizetype valueBegin = profile.valueStart(line, at.equals);
+        return old.left(valueBegin) + profile.encode(valueAsWritten(value)) + old.sliced(line.end);
+    }
+
+    const QByteArray keyLine = profile.encode(key + u'=' + valueAsWritten(value)) + lineEnd;
+    if (at.header >= 0) {
+        // After the section's last line that holds anything, so that blank lines between
+        // it and the next section stay where they are.
+        const Line &last = profile.lines()[at.lastContent];
+        QByteArray out = old.left(last.next);
+        if (last.next == last.end)
+            out += lineEnd;
+        return out + keyLine + old.sliced(last.next);
+    }
+    QByteArray out = old.left(profile.bodyEnd());
+    if (!profile.bodyEndsWithLineBreak())
+        out += lineEnd;
+    return out + profile.encode(u'[' + section + u']') + lineEnd + keyLine +
+           old.sliced(profile.bodyEnd());
+}
+
+// The lock file that writers of `file` take turns on: hidden, beside it.
+QString lockPathOf(const QString &file)
+{
+    const QFileInfo info(file);
+    return info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock");
+}
+
+} // namespace
 
 bool writeProfileString(const QString &file, const QString &section, const QString &key,
                         const QString &value)
@@ -360,55 +531,31 @@ bool writeProfileString(const QString &file, const QString &section, const QStri
     if (!validSection(sectionName) || !validKey(keyName))
         return false;
 
+    // Another process may replace the file between this read and the rename below, and
+    // its value would be lost: writers take turns from the read to the rename.
+    const FileLock lock(lockPathOf(file), lockPatience);
     std::optional<QByteArray> bytes;
     if (!readProfileBytes(file, &bytes))
         return false;
     const ProfileFile profile(bytes.value_or(QByteArray()));
-
-    // Names and the value must come back as they are written: a character that the file's
-    // encoding cannot hold would come back as '?', and a kept byte could join the next
-    // byte (the header's ']' among them) into another character.
-    const QString newValue = singleLineValue(value);
-    if (!profile.keeps(u'[' + sectionName + u']') || !profile.keeps(keyName) ||
-        !profile.keeps(newValue))
+    const std::optional<QByteArray> out =
+        withValue(profile, sectionName, keyName, singleLineValue(value));
+    if (!out)
         return false;
-
-    const Location at = locate(profile, sectionName, keyName);
-    const QByteArray &old = profile.bytes();
-
-    QByteArray out;
-    if (at.key >= 0) {
-        const Line &line = profile.lines()[at.key];
-        if (profile.decode(profile.valueBytes(line, at.equals)) == newValue)
-            return true;
-        // The key's line keeps everything up to the value; the old value and the blanks
-        // behind it give way to the new one.
-        qsizetype valueBegin = at.equals + 1;
-        while (valueBegin < line.end && (old[valueBegin] == ' ' || old[valueBegin] == '\t'))
-            ++valueBegin;
-        out =
-            old.left(valueBegin) + profile.encode(valueAsWritten(newValue)) + old.sliced(line.end);
-    } else {
-        const QByteArray keyLine =
-            profile.encode(keyName) + '=' + profile.encode(valueAsWritten(newValue)) + lineEnd;
-        if (at.header >= 0) {
-            // After the section's last line that holds anything, so that blank lines
-            // between it and the next section stay where they are.
-            const Line &last = profile.lines()[at.lastContent];
-            out = old.left(last.next);
-            if (last.next == last.end)
-                out += lineEnd;
-            out += keyLine + old.sliced(last.next);
-        } else {
-            out = old.left(profile.bodyEnd());
-            if (!profile.bodyEndsWithLineBreak())
-                out += lineEnd;
-            out += '[' + profile.encode(sectionName) + ']' + lineEnd + keyLine +
-                   old.sliced(profile.bodyEnd());
-        }
-    }
-
-    if (bytes && out == old)
+    if (bytes && *out == *bytes)
         return true;
-    return writeFileAtomically(file, out);
+    return writeFileAtomically(file, *out);
+}
+
+QString profileCharactersNotKept(const QString &file, const QString &value)
+{
+    std::optional<QByteArray> bytes;
+    readProfileBytes(file, &bytes);
+    return ProfileFile(bytes.value_or(QByteArray())).charactersNotKept(singleLineValue(value));
+}
+
+bool createProfileFile(const QString &file, const QByteArray &bytes)
+{
+    const FileLock lock(lockPathOf(file), lockPatience);
+    return !QFileInfo::exists(file) && writeFileAtomically(file, bytes);
 }

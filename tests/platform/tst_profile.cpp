@@ -10,7 +10,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QProcess>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +28,32 @@ const QString fallback = u"<default>"_s;
 QByteArray repeated(char c, int count)
 {
     return QByteArray(count, c);
+}
+
+// `text` as a UTF-16LE file with its byte order mark.
+QByteArray utf16File(const QString &text)
+{
+    QByteArray bytes = "\xFF\xFE"_ba;
+    for (QChar c : text) {
+        bytes += char(c.unicode() & 0xFF);
+        bytes += char(c.unicode() >> 8);
+    }
+    return bytes;
+}
+
+// Whether `bytes` are CP932 text (every byte part of a character) whose every line ends
+// in CR LF; an empty file counts, as the file is missing before the first write.
+bool isCp932WithCrLf(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return true;
+    const QString text = decodeCp932(bytes);
+    for (QChar c : text) {
+        if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF)
+            return false;
+    }
+    return bytes.endsWith("\r\n") && bytes.count('\r') == bytes.count("\r\n") &&
+           bytes.count('\n') == bytes.count("\r\n");
 }
 
 ino_t inodeOf(const QString &path)
@@ -121,8 +152,18 @@ private slots:
             << "[a]\r\nk=1\r\nK=2\r\n"_ba << u"a"_s << u"k"_s << u"1"_s;
 
         // Lines
-        QTest::newRow("a line without = is no key")
+        QTest::newRow("a line without = is a key without a value")
             << "[a]\r\nk\r\n"_ba << u"a"_s << u"k"_s << fallback;
+        QTest::newRow("a line without = hides a later value of its key")
+            << "[a]\r\n K \r\nk=1\r\n"_ba << u"a"_s << u"k"_s << fallback;
+        QTest::newRow("a line without = names no other key")
+            << "[a]\r\nx\r\nk=1\r\n"_ba << u"a"_s << u"k"_s << u"1"_s;
+        QTest::newRow("NUL ends a key name")
+            << "[a]\r\nk\0x=1\r\n"_ba << u"a"_s << u"k"_s << u"1"_s;
+        QTest::newRow("what follows the NUL is no part of the name")
+            << "[a]\r\nk\0x=1\r\n"_ba << u"a"_s << u"kx"_s << fallback;
+        QTest::newRow("NUL ends the name of a line without =")
+            << "[a]\r\nk\0x\r\nk=1\r\n"_ba << u"a"_s << u"k"_s << fallback;
         QTest::newRow("a ; line is an ordinary key")
             << "[a]\r\n;k=1\r\n"_ba << u"a"_s << u";k"_s << u"1"_s;
         QTest::newRow("a # line is an ordinary key")
@@ -162,7 +203,21 @@ private slots:
             << "\xEF\xBB\xBF[\xC3\xA9]\r\nk=\xE3\x81\x82\xF0\x9F\x98\x80\r\n"_ba << u"é"_s << u"k"_s
             << u"あ😀"_s;
         QTest::newRow("a file without the mark is CP932")
-            << "[a]\r\nk=\xE3\x81\x82\r\n"_ba << u"a"_s << u"k"_s << decodeCp932("\xE3\x81\x82"_ba);
+            << "[a]\r\nk=\xC3\xA9\r\n"_ba << u"a"_s << u"k"_s << u"\uFF83\uFF69"_s;
+        QTest::newRow("a file with the UTF-16LE mark is UTF-16LE")
+            << utf16File(u"[é]\r\nk=あ😀\r\n"_s) << u"é"_s << u"K"_s << u"あ😀"_s;
+        QTest::newRow("UTF-16LE with LF line ends and a NUL in the value")
+            << utf16File(u"[a]\nx=1\nk= v\0w\n"_s) << u"a"_s << u"k"_s << u"v"_s;
+        QTest::newRow("UTF-16LE: a line without = is a key without a value")
+            << utf16File(u"[a]\rk\rk=1\r"_s) << u"a"_s << u"k"_s << fallback;
+        QTest::newRow("UTF-16LE: a last odd byte is no character")
+            << utf16File(u"[a]\r\nk=v"_s) + "w"_ba << u"a"_s << u"k"_s << u"v"_s;
+        QTest::newRow("the UTF-16LE mark not at the start is CP932")
+            << " \xFF\xFE[a]\r\n[b]\r\nk=1\r\n"_ba << u"b"_s << u"k"_s << u"1"_s;
+        QTest::newRow("a lead byte that ends the value is left out")
+            << "[a]\nk=x\x82\nz=1\n"_ba << u"a"_s << u"k"_s << u"x"_s;
+        QTest::newRow("a lead byte with its second byte ends the value whole")
+            << "[a]\nk=x\x82\xA0\n"_ba << u"a"_s << u"k"_s << u"xあ"_s;
         QTest::newRow("broken bytes in a value are kept")
             << "[a]\r\nk=\x81 \xFF\r\n"_ba << u"a"_s << u"k"_s << esc(0x81) + u" \uF8F3"_s;
     }
@@ -186,9 +241,15 @@ private slots:
         const QByteArray a = "\x82\xA0"_ba; // あ
         QTest::newRow("300 bytes give the first 254") << "[s]\r\nk=" + repeated('x', 300) + "\r\n"
                                                       << iniBuffer << QString(254, u'x');
-        QTest::newRow("a character across byte 254 leaves its lead byte")
+        QTest::newRow("a character across byte 254 is left out")
             << "[s]\r\nk=" + repeated('x', 253) + a + "\r\n"
-            << iniBuffer << QString(253, u'x') + esc(0x82);
+            << iniBuffer << QString(253, u'x');
+        QTest::newRow("a character across byte 254 after single-byte kana is left out")
+            << "[s]\r\nk=" + repeated('\xB1', 253) + a + "\r\n"
+            << iniBuffer << QString(253, u'\uFF71');
+        QTest::newRow("a second byte that looks like a lead byte at byte 254 stays")
+            << "[s]\r\nk=" + repeated('x', 252) + "\x81\x81" + a + "\r\n"
+            << iniBuffer << QString(252, u'x') + u"\uFF1D"_s;
         QTest::newRow("a character ending at byte 254 is whole")
             << "[s]\r\nk=" + repeated('x', 252) + a + a + "\r\n"
             << iniBuffer << QString(252, u'x') + u"あ"_s;
@@ -212,6 +273,9 @@ private slots:
         QTest::newRow("UTF-8 file: bytes are counted in CP932")
             << "\xEF\xBB\xBF[s]\r\nk=" + utf8Kana + "\r\n"
             << iniBuffer << QString(127, u'あ');
+        QTest::newRow("UTF-16LE file: the character that does not fit is dropped")
+            << utf16File(u"[s]\r\nk="_s + QString(253, u'x') + u"あ\r\n"_s) << iniBuffer
+            << QString(253, u'x');
     }
 
     void readCut()
@@ -345,6 +409,20 @@ private slots:
             << true << "[a]\r\nk=1\r\nk=2\r\n"_ba << u"a"_s << u"k"_s << u"v"_s
             << "[a]\r\nk=v\r\nk=2\r\n"_ba;
 
+        // Lines that Windows reads as keys of their own
+        QTest::newRow("a line without = gets the value, not the later key")
+            << true << "[a]\r\nk\r\nk=1\r\n"_ba << u"a"_s << u"k"_s << u"2"_s
+            << "[a]\r\nk=2\r\nk=1\r\n"_ba;
+        QTest::newRow("a line without = loses its trailing blanks")
+            << true << "[a]\n  K \t\n"_ba << u"a"_s << u"k"_s << u"2"_s << "[a]\n  K=2\n"_ba;
+        QTest::newRow("a line without = gets an empty value")
+            << true << "[a]\r\nk\r\n"_ba << u"a"_s << u"k"_s << QString() << "[a]\r\nk=\r\n"_ba;
+        QTest::newRow("a name cut by a NUL keeps its bytes")
+            << true << "[a]\r\nk\0x=1\r\n"_ba << u"a"_s << u"k"_s << u"2"_s
+            << "[a]\r\nk\0x=2\r\n"_ba;
+        QTest::newRow("a line without = and with a NUL gets the value")
+            << true << "[a]\r\nk\0x\r\n"_ba << u"a"_s << u"k"_s << u"2"_s << "[a]\r\nk\0x=2\r\n"_ba;
+
         // Values that need care
         QTest::newRow("leading blanks are kept inside quotes")
             << false << QByteArray() << u"a"_s << u"k"_s << u"  text"_s
@@ -375,9 +453,26 @@ private slots:
         QTest::newRow("broken bytes and NULs on other lines are kept")
             << true << "\x81\r\n[a]\r\n\xFF\0\r\n"_ba << u"a"_s << u"k"_s << u"v"_s
             << "\x81\r\n[a]\r\n\xFF\0\r\nk=v\r\n"_ba;
-        QTest::newRow("a kept lead byte is written back as it was")
-            << true << "[a]\r\n"_ba << u"a"_s << u"k"_s << u"x"_s + esc(0x82)
-            << "[a]\r\nk=x\x82\r\n"_ba;
+        QTest::newRow("a kept lead byte inside the value is written back as it was")
+            << true << "[a]\r\n"_ba << u"a"_s << u"k"_s << u"x"_s + esc(0x82) + u"!"_s
+            << "[a]\r\nk=x\x82!\r\n"_ba;
+
+        // UTF-16LE files stay UTF-16LE, mark and line ends kept
+        QTest::newRow("a new key in a UTF-16LE file with LF line ends")
+            << true << utf16File(u"[a]\nx=1\n[b]\n"_s) << u"a"_s << u"k"_s << u"é😀"_s
+            << utf16File(u"[a]\nx=1\nk=é😀\r\n[b]\n"_s);
+        QTest::newRow("a new section in a UTF-16LE file with CR line ends")
+            << true << utf16File(u"[a]\rx=1"_s) << u"表"_s << u"k"_s << u" v"_s
+            << utf16File(u"[a]\rx=1\r\n[表]\r\nk=\" v\"\r\n"_s);
+        QTest::newRow("a value replaced in a UTF-16LE file")
+            << true << utf16File(u"[a]\r\nk = old \r\ny=2\x1A"_s) << u"a"_s << u"k"_s << u"v"_s
+            << utf16File(u"[a]\r\nk = v\r\ny=2\x1A"_s);
+        QTest::newRow("a UTF-16LE file that is only its mark")
+            << true << utf16File(QString()) << u"a"_s << u"k"_s << u"v"_s
+            << utf16File(u"[a]\r\nk=v\r\n"_s);
+        QTest::newRow("an odd last byte stays behind the UTF-16LE text")
+            << true << utf16File(u"[a]\r\n"_s) + "z"_ba << u"a"_s << u"k"_s << u"v"_s
+            << utf16File(u"[a]\r\nk=v\r\n"_s) + "z"_ba;
     }
 
     void write()
@@ -448,8 +543,8 @@ private slots:
         QTest::newRow("looks like a comment") << u";c"_s;
         QTest::newRow("Japanese with an ideographic space") << u"\u3000あいう\u3000"_s;
         QTest::newRow("second bytes \\ and ]") << u"ソ表ゾ"_s;
-        QTest::newRow("a kept lead byte alone") << esc(0x81);
-        QTest::newRow("a kept lead byte after text") << u"x"_s + esc(0x82);
+        QTest::newRow("a kept lead byte before a blank") << esc(0x81) + u" x"_s;
+        QTest::newRow("a kept lead byte before text") << esc(0x85) + u"x"_s;
         QTest::newRow("a duplicate-code character") << u"纊"_s;
     }
 
@@ -484,6 +579,8 @@ private slots:
         QTest::newRow("key without a CP932 code") << u"a"_s << u"\u00E9"_s;
         QTest::newRow("section whose kept lead byte would swallow the ]")
             << u"a"_s + esc(0xE0) << u"k"_s;
+        QTest::newRow("section that ends in a lone lead byte") << u"a"_s + esc(0x85) << u"k"_s;
+        QTest::newRow("key that ends in a lone lead byte") << u"a"_s << u"k"_s + esc(0x85);
     }
 
     void refusedNames()
@@ -509,6 +606,15 @@ private slots:
         QTest::newRow("emoji in CP932") << cp932 << u"x😀"_s;
         QTest::newRow("kept lead byte that joins the next character")
             << cp932 << esc(0x82) + u"\uFF71"_s;
+        // Windows would pair the byte with the line end and lose the next line.
+        QTest::newRow("lone lead byte at the end, CR LF file") << cp932 << u"x"_s + esc(0x82);
+        QTest::newRow("lone lead byte at the end, LF file")
+            << "[a]\nk=1\nz=2\n"_ba << u"x"_s + esc(0x82);
+        QTest::newRow("lone lead byte at the end, CR file")
+            << "[a]\rk=1\rz=2\r"_ba << u"x"_s + esc(0xFC);
+        QTest::newRow("lone lead byte before the closing quote") << cp932 << u" x"_s + esc(0x82);
+        QTest::newRow("lone lead byte alone") << cp932 << esc(0x81);
+        QTest::newRow("lone surrogate in UTF-16LE") << utf16File(u"[a]\r\nk=1\r\n"_s) << esc(0x82);
         QTest::newRow("lone surrogate in UTF-8") << utf8 << u"x"_s + QChar(0xD800);
         QTest::newRow("kept bytes that join into UTF-8") << utf8 << esc(0xC3) + esc(0xA9);
     }
@@ -521,6 +627,111 @@ private slots:
         QVERIFY(!writeProfileString(ini, u"a"_s, u"k"_s, value));
         QVERIFY(!writeProfileString(ini, u"a"_s, u"new"_s, value));
         QCOMPARE(readBytes(ini), file);
+    }
+
+    // What the writer would refuse, asked before writing.
+    void charactersNotKept_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("notKept");
+        const QByteArray cp932 = "[a]\r\n"_ba;
+        const QByteArray utf16 = utf16File(u"[a]\r\n"_s);
+        QTest::newRow("CP932 keeps Japanese") << cp932 << u"表ｱ～\u3000"_s << QString();
+        QTest::newRow("CP932: characters without a code, each once")
+            << cp932 << u"é😀xé"_s << u"é😀"_s;
+        QTest::newRow("CP932: a lone lead byte at the end")
+            << cp932 << u"x"_s + esc(0x82) << esc(0x82);
+        QTest::newRow("a missing file is CP932") << QByteArray() << u"é"_s << u"é"_s;
+        QTest::newRow("UTF-16LE keeps what CP932 cannot") << utf16 << u"é😀"_s << QString();
+        QTest::newRow("UTF-16LE: an unpaired surrogate")
+            << utf16 << u"x"_s + QChar(0xD83D) << QString(QChar(0xD83D));
+        QTest::newRow("UTF-8 keeps what CP932 cannot")
+            << "\xEF\xBB\xBF[a]\r\n"_ba << u"é😀"_s << QString();
+        QTest::newRow("line breaks are no obstacle") << cp932 << u"a\r\nb"_s << QString();
+    }
+
+    void charactersNotKept()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, value);
+        QFETCH(QString, notKept);
+        if (!file.isNull())
+            writeBytes(ini, file);
+        QCOMPARE(profileCharactersNotKept(ini, value), notKept);
+        QCOMPARE(writeProfileString(ini, u"a"_s, u"k"_s, value), notKept.isEmpty());
+    }
+
+    // ---- writers taking turns -------------------------------------------------------
+
+    // A lock that cannot be had in time, or not at all, holds up no write.
+    void writeGoesAheadWithoutTheLock_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a hung holder") << u"held"_s;
+        QTest::newRow("no lock file can be made") << u"folder"_s;
+        QTest::newRow("a lock file left by a killed writer") << u"left"_s;
+    }
+
+    void writeGoesAheadWithoutTheLock()
+    {
+        QFETCH(QString, kind);
+        const QString lockPath = dir->filePath(u".Data.ini.lock"_s);
+        writeBytes(ini, "[a]\r\nk=1\r\n"_ba);
+        int holder = -1;
+        if (kind == u"held") {
+            holder = open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT, 0600);
+            QVERIFY(holder >= 0);
+            QCOMPARE(flock(holder, LOCK_EX), 0);
+        } else if (kind == u"folder") {
+            QVERIFY(QDir().mkdir(lockPath));
+        } else {
+            writeBytes(lockPath, QByteArray());
+        }
+        const bool written = writeProfileString(ini, u"a"_s, u"k"_s, u"2"_s);
+        if (holder >= 0)
+            close(holder);
+        QVERIFY(written);
+        QCOMPARE(readBytes(ini), "[a]\r\nk=2\r\n"_ba);
+        // The lock file goes with the writer that held it, and only with that one.
+        QCOMPARE(QFileInfo::exists(lockPath), kind != u"left");
+    }
+
+    // Two programs writing the same file at once: every write is kept, and the file is
+    // whole CP932 with CR LF line ends whenever it is looked at.
+    void twoWritersKeepEveryValue()
+    {
+        constexpr int writes = 1000;
+        QProcess first;
+        QProcess second;
+        first.start(QStringLiteral(PROFILEWRITER), {ini, u"a"_s, QString::number(writes)});
+        second.start(QStringLiteral(PROFILEWRITER), {ini, u"b"_s, QString::number(writes)});
+        QVERIFY(first.waitForStarted() && second.waitForStarted());
+        int looks = 0;
+        QByteArray broken;
+        while (first.state() != QProcess::NotRunning || second.state() != QProcess::NotRunning) {
+            const QByteArray now = readBytes(ini);
+            ++looks;
+            if (broken.isEmpty() && !isCp932WithCrLf(now))
+                broken = now;
+            first.waitForFinished(1);
+            second.waitForFinished(1);
+        }
+        QCOMPARE(first.exitCode(), 0);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(broken, QByteArray());
+        QVERIFY(looks > 1);
+        QStringList lost;
+        for (const QString &prefix : {u"a"_s, u"b"_s}) {
+            for (int i = 1; i <= writes; ++i) {
+                const QString key = prefix + QString::number(i);
+                if (readProfileString(ini, u"race"_s, key, fallback, iniBuffer) !=
+                    QString::number(i))
+                    lost << key;
+            }
+        }
+        QCOMPARE(lost, QStringList());
+        QCOMPARE(entriesOf(dir->path()), QStringList{u"Data.ini"_s});
     }
 
     // ---- where the file cannot be written -----------------------------------------
