@@ -1,6 +1,6 @@
 #include "appfolder.h"
 
-#include "atomicfile.h"
+#include "profile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,11 +8,14 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+const QString settingsFileName = QStringLiteral("Data.ini");
 
 QString executableFolder()
 {
@@ -25,7 +28,8 @@ QString executableFolder()
 
 bool isWritableFolder(const QString &folder)
 {
-    return access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+    // With the effective user, who is the one that creates the files.
+    return faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 QString userConfigFolder()
@@ -59,6 +63,31 @@ void createFolders(const QString &path)
     }
 }
 
+// Whether `path` (after its links) is a plain file or nothing at all, that is, whether a
+// settings file can live there.
+bool isFileOrMissing(const QString &path)
+{
+    struct stat st;
+    if (stat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT;
+    return S_ISREG(st.st_mode);
+}
+
+// A user's first settings file starts as a copy of `preset`, so that the settings the
+// program's folder holds are the ones the user sees. A file the user has is never
+// replaced.
+void startFrom(const QString &preset, const QString &file)
+{
+    if (QFileInfo::exists(file) || !QFileInfo(preset).isFile())
+        return;
+    QFile source(preset);
+    if (!source.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = source.readAll();
+    if (source.error() == QFileDevice::NoError)
+        createProfileFile(file, bytes);
+}
+
 } // namespace
 
 QString folderWithSlash(const QString &folder)
@@ -74,10 +103,14 @@ QString programFolder()
 QString settingsFolderFor(const QString &programFolder)
 {
     const QString folder = folderWithSlash(programFolder);
-    if (isWritableFolder(folder) && canReplaceFile(folder + QStringLiteral("Data.ini")))
+    const QString programFile = folder + settingsFileName;
+    // A read-only Data.ini stays the settings file: its settings are read, and writes to
+    // it fail as a write-protected file should.
+    if (isWritableFolder(folder) && isFileOrMissing(programFile))
         return folder;
     const QString fallback = userConfigFolder() + QStringLiteral("tessera/");
     createFolders(fallback);
+    startFrom(programFile, fallback + settingsFileName);
     return fallback;
 }
 

@@ -11,9 +11,10 @@ QString programFolder();
 QString settingsFolder();
 
 // settingsFolder() for a program kept in `programFolder`. That folder is used when new
-// files can be made in it and its Data.ini, if there is one, can be replaced: a
-// Data.ini that cannot be written would lose every setting the program stores, so the
-// settings then go to the per-user folder instead.
+// files can be made in it, whether or not its Data.ini is read-only (a write to that
+// file fails, and a failed write is ignored), unless its Data.ini is no file at all (a
+// folder). The per-user Data.ini, when it does not exist yet, starts as a copy of the
+// program folder's, so that the settings a user already has are the ones read.
 QString settingsFolderFor(const QString &programFolder);
 
 // `folder` followed by '/' unless it already ends in one (the root folder does).

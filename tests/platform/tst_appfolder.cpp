@@ -1,6 +1,7 @@
 #include "testhelpers.h"
 
 #include "platform/appfolder.h"
+#include "tests/support/otheruser.h"
 #include "tests/support/testregistry.h"
 
 #include <QCoreApplication>
@@ -87,7 +88,7 @@ private slots:
             << u"with Data.ini"_s << u"<program>/"_s;
         QTest::newRow("program folder that cannot be written")
             << u"unwritable"_s << u"<config>/tessera/"_s;
-        QTest::newRow("read-only Data.ini") << u"read-only Data.ini"_s << u"<config>/tessera/"_s;
+        QTest::newRow("read-only Data.ini") << u"read-only Data.ini"_s << u"<program>/"_s;
         QTest::newRow("Data.ini is a folder") << u"Data.ini folder"_s << u"<config>/tessera/"_s;
         QTest::newRow("no XDG_CONFIG_HOME") << u"no config home"_s << u"<home>/.config/tessera/"_s;
         QTest::newRow("relative XDG_CONFIG_HOME is ignored")
@@ -132,6 +133,58 @@ private slots:
         const QString folder = settingsFolderFor(programFolder);
         QCOMPARE(folder, expected);
         QVERIFY(QFileInfo(folder).isDir());
+    }
+
+    // A program folder the user cannot write: the per-user file starts as a copy of the
+    // Data.ini there, and from then on is the user's own.
+    void readOnlyProgramFolder_data()
+    {
+        QTest::addColumn<QByteArray>("preset");
+        QTest::addColumn<QByteArray>("userFile");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray preset = "[sevColor]\r\nflg=1\r\nhs1=10\r\n"_ba;
+        QTest::newRow("the program's Data.ini is copied") << preset << QByteArray() << preset;
+        QTest::newRow("the user's own file is kept") << preset << "[usDic]\nlt1=mine\n"_ba
+                                                     << "[usDic]\nlt1=mine\n"_ba;
+        QTest::newRow("nothing to copy") << QByteArray() << QByteArray() << QByteArray();
+    }
+
+    void readOnlyProgramFolder()
+    {
+        QFETCH(QByteArray, preset);
+        QFETCH(QByteArray, userFile);
+        QFETCH(QByteArray, expected);
+        if (geteuid() == 0 && !AsOtherUser::nobody())
+            QSKIP("no unprivileged user to run as");
+        const QString program = dir->filePath(u"program"_s);
+        const QString config = dir->filePath(u"config"_s);
+        const QString userIni = config + u"/tessera/Data.ini"_s;
+        QVERIFY(QFile::setPermissions(dir->path(), QFileDevice::Permissions(0x7755)));
+        QVERIFY(QDir().mkpath(config + u"/tessera"_s));
+        QVERIFY(QDir().mkdir(program));
+        if (!preset.isEmpty())
+            writeBytes(program + u"/Data.ini"_s, preset);
+        if (!userFile.isEmpty())
+            writeBytes(userIni, userFile);
+        if (geteuid() == 0) {
+            const passwd *nobody = AsOtherUser::nobody();
+            for (const QString &path : {config, config + u"/tessera"_s, userIni})
+                chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid);
+        }
+        QVERIFY(QFile::setPermissions(program, QFileDevice::Permissions(0x5555)));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+
+        QString folder;
+        {
+            const AsOtherUser user;
+            folder = settingsFolderFor(program);
+        }
+        QVERIFY(QFile::setPermissions(program, QFileDevice::Permissions(0x7755)));
+        QCOMPARE(folder, config + u"/tessera/"_s);
+        QCOMPARE(QFileInfo::exists(userIni), !expected.isEmpty());
+        if (!expected.isEmpty())
+            QCOMPARE(readBytes(userIni), expected);
+        QCOMPARE(entriesOf(config + u"/tessera"_s).size(), expected.isEmpty() ? 0 : 1);
     }
 };
 
