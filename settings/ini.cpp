@@ -1,17 +1,11 @@
 #include "ini.h"
 
-#include "platform/appfolder.h"
 #include "platform/profile.h"
 
 namespace {
 // GetPrivateProfileStringA's result buffer in the original program: 254 bytes and a NUL.
 constexpr int valueBufferBytes = 255;
 } // namespace
-
-QString GetAppFolder()
-{
-    return programFolder();
-}
 
 Ini::Ini(QString folder) : m_folder(std::move(folder))
 {
@@ -32,4 +26,9 @@ QString Ini::GetIniValue(const QString &section, const QString &key) const
 qint32 Ini::SetIniValue(const QString &section, const QString &key, const QString &value) const
 {
     return writeProfileString(filePath(), section, key, value) ? 1 : 0;
+}
+
+QString Ini::unstorableCharacters(const QString &value) const
+{
+    return profileCharactersNotKept(filePath(), value);
 }

@@ -2,9 +2,6 @@
 
 #include <QString>
 
-// The program's folder, ending in '/'.
-QString GetAppFolder();
-
 // Module ini: the only code that reads and writes Data.ini, one value per call, with no
 // cache. The folder it works in is given (the settings folder in the program, a
 // temporary folder in tests).
@@ -13,7 +10,6 @@ class Ini
 public:
     explicit Ini(QString folder);
 
-    QString folder() const { return m_folder; }
     QString filePath() const;
 
     // The stored value (at most 254 bytes of its CP932 form), or "" when the file,
@@ -22,6 +18,9 @@ public:
     // Nonzero when the value was stored. Callers ignore it, as a failed write is not
     // reported.
     qint32 SetIniValue(const QString &section, const QString &key, const QString &value) const;
+    // The characters of `value` that Data.ini cannot keep as they are (each once), which
+    // SetIniValue would refuse; empty when the value can be stored.
+    QString unstorableCharacters(const QString &value) const;
 
 private:
     QString m_folder;

@@ -3,15 +3,27 @@
 
 #include "common/accessibility.h"
 #include "common/dialogframe.h"
+#include "ini.h"
 #include "phrases.h"
-#include "platform/cp932.h"
 #include "settingstexts.h"
 
 #include <limits>
 
 namespace {
 constexpr QSize clientSize(290, 270);
+
+// Appends the characters of `more` that `list` does not hold yet.
+void addEachOnce(QString *list, const QString &more)
+{
+    for (qsizetype i = 0; i < more.size();) {
+        const qsizetype width = more[i].isHighSurrogate() && i + 1 < more.size() ? 2 : 1;
+        const QStringView character = QStringView(more).sliced(i, width);
+        if (!list->contains(character))
+            *list += character;
+        i += width;
+    }
 }
+} // namespace
 
 usDicset::usDicset(const Ini &ini, AskFunction ask, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::usDicset>()), m_ini(ini), m_ask(std::move(ask))
@@ -47,13 +59,12 @@ void usDicset::save()
     QLineEdit *firstUnstorable = nullptr;
     for (std::size_t slot = 0; slot < edits.size(); ++slot) {
         phrases[slot] = edits[slot]->text();
-        const auto before = unstorable.size();
-        encodeCp932(phrases[slot], &unstorable);
-        if (!firstUnstorable && unstorable.size() != before)
+        addEachOnce(&unstorable, m_ini.unstorableCharacters(phrases[slot]));
+        if (!firstUnstorable && !unstorable.isEmpty())
             firstUnstorable = edits[slot];
     }
-    // Data.ini would keep such a character as '?', changing the phrase behind the
-    // user's back; nothing is written until the phrases can be kept as typed.
+    // Data.ini would refuse such a phrase and keep the old one behind the user's back;
+    // nothing is written until every phrase can be kept as typed.
     if (firstUnstorable) {
         m_ask(this,
               {SettingsTexts::usDicsetCaption, SettingsTexts::unstorableCharacters.arg(unstorable),

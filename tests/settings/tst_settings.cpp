@@ -1,3 +1,4 @@
+#include "platform/appfolder.h"
 #include "platform/cp932.h"
 #include "settings/colourkeys.h"
 #include "settings/colourschemes.h"
@@ -9,6 +10,7 @@
 #include "settings/usdic.h"
 #include "settings/usdicset.h"
 #include "tests/support/fakeeditbox.h"
+#include "tests/support/otheruser.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -180,6 +182,21 @@ void onNextModal(const char *className, std::function<void(QWidget *)> step, boo
     poll->start();
 }
 
+// Whether every line end of `bytes` is still one for a reader that pairs each CP932 lead
+// byte with the byte after it, as Windows does.
+bool windowsSeesEveryLineEnd(const QByteArray &bytes)
+{
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uchar b = uchar(bytes[i]);
+        if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) {
+            if (i + 1 < bytes.size() && (bytes[i + 1] == '\r' || bytes[i + 1] == '\n'))
+                return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
 const QStringList whiteOnBlackStored = {u"255"_s, u"255"_s, u"255"_s, u"0"_s, u"0"_s, u"0"_s};
 const QStringList resetStored = {u"0"_s, u"0"_s, u"0"_s, u"255"_s, u"255"_s, u"255"_s};
 
@@ -233,6 +250,13 @@ private slots:
     void phraseTheFileCannotHoldIsNotSaved();
     void listReReadsOnActivation();
     void doubleClickWithoutSelectionInsertsNothing();
+    void phraseCutInsideACharacterIsSavedWhole_data();
+    void phraseCutInsideACharacterIsSavedWhole();
+    void phraseEditorAsksTheFileWhatItKeeps();
+
+    // Where the settings file lives
+    void startWithAProtectedDataIni_data();
+    void startWithAProtectedDataIni();
 };
 
 void tst_Settings::cleanup()
@@ -942,4 +966,158 @@ void tst_Settings::doubleClickWithoutSelectionInsertsNothing()
 }
 
 QTEST_MAIN(tst_Settings)
+
+// A phrase whose stored bytes end, or are cut at byte 254, inside a double-byte character:
+// the editor shows it without the half character and saves it so, and the line behind it
+// stays a line for Windows, whatever the file's line ends.
+void tst_Settings::phraseCutInsideACharacterIsSavedWhole_data()
+{
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("shown");
+    const QByteArray a = "\x82\xA0"_ba; // あ
+    const struct
+    {
+        const char *name;
+        QByteArray stored;
+        QString shown;
+    } phrases[] = {
+        {"253 bytes", QByteArray(252, 'x') + '\x82', QString(252, u'x')},
+        {"254 bytes", QByteArray(253, 'x') + '\x82', QString(253, u'x')},
+        {"255 bytes", QByteArray(253, 'x') + a, QString(253, u'x')},
+        {"300 bytes", QByteArray(253, 'x') + a + QByteArray(45, 'x'), QString(253, u'x')},
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } lineEnds[] = {{"CR LF", "\r\n"_ba}, {"LF", "\n"_ba}, {"CR", "\r"_ba}};
+    for (const auto &phrase : phrases) {
+        for (const auto &lineEnd : lineEnds) {
+            QTest::addRow("%s, %s", phrase.name, lineEnd.name)
+                << lineEnd.bytes << phrase.stored << phrase.shown;
+        }
+    }
+}
+
+void tst_Settings::phraseCutInsideACharacterIsSavedWhole()
+{
+    QFETCH(QByteArray, lineEnd);
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, shown);
+    Fixture f;
+    const QByteArray file = "[usDic]" + lineEnd + "lt1=" + stored + lineEnd + "lt2=second" +
+                            lineEnd + "[sevColor]" + lineEnd + "flg=1" + lineEnd;
+    QFile ini(f.ini.filePath());
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(file);
+    ini.close();
+
+    {
+        usDicset editor(f.ini, f.answers.function());
+        QCOMPARE(child<QLineEdit>(&editor, "Text1")->text(), shown);
+        child<QPushButton>(&editor, "Command1")->click();
+    }
+    QVERIFY(f.answers.asked.isEmpty());
+    QCOMPARE(f.value(PhraseKeys::usDic, u"lt1"_s), shown);
+    QCOMPARE(f.value(PhraseKeys::usDic, u"lt2"_s), u"second"_s);
+    QCOMPARE(f.value(ColourKeys::sevColor, ColourKeys::flg), u"1"_s);
+    QVERIFY(windowsSeesEveryLineEnd(f.fileBytes()));
+}
+
+// What Data.ini can keep depends on the file: a UTF-16 one keeps what CP932 cannot.
+void tst_Settings::phraseEditorAsksTheFileWhatItKeeps()
+{
+    Fixture f;
+    QFile ini(f.ini.filePath());
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("\xFF\xFE"_ba);
+    ini.close();
+    const QString phrase = u"café 😀"_s;
+    {
+        usDicset editor(f.ini, f.answers.function());
+        child<QLineEdit>(&editor, "Text2")->setText(phrase);
+        child<QPushButton>(&editor, "Command1")->click();
+    }
+    QVERIFY(f.answers.asked.isEmpty());
+    QCOMPARE(f.value(PhraseKeys::usDic, u"lt2"_s), phrase);
+    QVERIFY(f.fileBytes().startsWith("\xFF\xFE[\0u\0s\0D\0i\0c\0]\0\r\0\n\0"_ba));
+}
+
+void tst_Settings::startWithAProtectedDataIni_data()
+{
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::addColumn<bool>("writeKept");
+    QTest::newRow("read-only Data.ini in a writable folder") << false << false;
+    QTest::newRow("Data.ini in a read-only folder") << true << true;
+}
+
+// The settings a user has are the ones read, wherever the program may write: a
+// read-only Data.ini is read and stays as it is; beside a program whose folder the user
+// cannot write, the user's own copy of it is read and written.
+void tst_Settings::startWithAProtectedDataIni()
+{
+    QFETCH(bool, readOnlyFolder);
+    QFETCH(bool, writeKept);
+    if (geteuid() == 0 && !AsOtherUser::nobody())
+        QSKIP("no unprivileged user to run as");
+    QTemporaryDir top;
+    const QString program = top.filePath(u"program"_s);
+    const QString config = top.filePath(u"config"_s);
+    const QString programIni = program + u"/Data.ini"_s;
+    QVERIFY(QFile::setPermissions(top.path(), QFileDevice::Permissions(0x7755)));
+    QVERIFY(QDir().mkdir(program) && QDir().mkdir(config));
+    const QByteArray stored = "[sevColor]\r\nflg=1\r\nhs1=10\r\nhs2=20\r\nhs3=30\r\n"
+                              "hs4=40\r\nhs5=50\r\nhs6=60\r\n[usDic]\r\nlt3=phrase\r\n"_ba;
+    {
+        QFile file(programIni);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(stored);
+    }
+    // The user's own folders and file, as the user who runs the program sees them.
+    if (geteuid() == 0) {
+        for (const QString &path : {program, programIni, config})
+            QCOMPARE(chown(QFile::encodeName(path).constData(), AsOtherUser::nobody()->pw_uid,
+                           AsOtherUser::nobody()->pw_gid),
+                     0);
+    }
+    QVERIFY(QFile::setPermissions(readOnlyFolder ? program : programIni,
+                                  QFileDevice::Permissions(readOnlyFolder ? 0x5555 : 0x4444)));
+    const QByteArray savedConfigHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+
+    QString folder;
+    ColourComponents colours{};
+    bool written = false;
+    QString readBack;
+    {
+        const AsOtherUser user;
+        folder = settingsFolderFor(program);
+        const Ini ini(folder);
+        colours = readColourComponents(ini, ColourKeys::sevColor);
+        written = ini.SetIniValue(ColourKeys::setColor, u"hs1"_s, u"7"_s) != 0;
+        readBack = ini.GetIniValue(ColourKeys::setColor, u"hs1"_s);
+    }
+    qputenv("XDG_CONFIG_HOME", savedConfigHome);
+    QFile::setPermissions(program, QFileDevice::Permissions(0x7755));
+    QFile::setPermissions(programIni, QFileDevice::Permissions(0x6644));
+
+    QCOMPARE(folder, readOnlyFolder ? config + u"/tessera/"_s : program + u'/');
+    QCOMPARE(colours, (ColourComponents{10, 20, 30, 40, 50, 60}));
+    const Ini ini(folder);
+    RecordingEditBox box;
+    ScriptedAnswers answers;
+    usDic list(box, ini, answers.function());
+    QCOMPARE(listRows(list).value(2), u"phrase"_s);
+
+    QCOMPARE(written, writeKept);
+    QCOMPARE(readBack, writeKept ? u"7"_s : QString());
+    QCOMPARE(readColourComponents(ini, ColourKeys::sevColor),
+             (ColourComponents{10, 20, 30, 40, 50, 60}));
+    QCOMPARE(ini.GetIniValue(PhraseKeys::usDic, u"lt3"_s), u"phrase"_s);
+    QFile file(programIni);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), stored);
+}
+
 #include "tst_settings.moc"
