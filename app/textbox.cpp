@@ -167,7 +167,9 @@ void TextBox::onContentsChange(int position, int removed, int added)
 {
     if (m_loading || (removed == 0 && added == 0))
         return;
-    m_historyUnits += qint64(removed) + added;
+    // Undo and redo only relink text and records the store already holds.
+    if (!m_undoing)
+        m_historyUnits += qint64(removed) + added;
     if (m_readRecordedBreaks) {
         const QTextBlock first = document()->findBlock(position);
         QTextBlock last = document()->findBlock(position + added);
@@ -323,12 +325,12 @@ QString TextBox::selectedText() const
     return textBetween(cursor.selectionStart(), cursor.selectionEnd());
 }
 
-// Qt's document keeps all the text ever taken out of it for its undo store, even once
-// the store is emptied, while the box undoes the last edit only. Once the edits since
-// the text was last set outweigh the text twice over, the document is built afresh from
-// its own text before the next insertion (which stays undoable), so that memory follows
-// the text and not the history of the session. The text, the caret and selection, the
-// scroll bars and the modified flag stay as they were, and no change is signalled.
+// Qt's document keeps all the text ever put into it and a record of all it took out,
+// even once its undo store is emptied, while the box undoes the last edit only. Once the
+// new edits since the text was last set outweigh the text twice over, the document is built afresh
+// from its own text before the next insertion (which stays undoable), so that memory follows the
+// text and not the history of the session. The text, the caret and selection, the scroll bars and
+// the modified flag stay as they were, and no change is signalled.
 void TextBox::dropUnreachableHistory()
 {
     constexpr qint64 allowance = 1 << 16;

@@ -80,5 +80,5 @@ private:
     bool m_undoing = false;
     bool m_undoChangedText = false;
     bool m_lastEditWasUndo = false;
-    qint64 m_historyUnits = 0; // characters added and removed since the undo store was emptied
+    qint64 m_historyUnits = 0; // characters new edits added and removed since the text was set
 };

@@ -20,6 +20,8 @@ private slots:
     void recordedLineEndsFollowEditsUndoAndRedo();
     void mixedLineEndsReadBackThroughEdits_data();
     void mixedLineEndsReadBackThroughEdits();
+    void insertionAfterLongHistoryKeepsEverything_data();
+    void insertionAfterLongHistoryKeepsEverything();
     void randomEditsKeepTextAndCountInStep();
     void menuUndoIsOneLevel();
     void changeSignalForTextOnly();

@@ -6,8 +6,10 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 
 using namespace Qt::StringLiterals;
 
@@ -255,6 +257,65 @@ void TextBoxTest::mixedLineEndsReadBackThroughEdits()
     QCOMPARE(box.characterCount(), before.size());
     box.undoLastEdit();
     QCOMPARE(box.text(), expected);
+}
+
+void TextBoxTest::insertionAfterLongHistoryKeepsEverything_data()
+{
+    QTest::addColumn<QString>("history");
+    QTest::newRow("Cut, Undo twice") << u"cut undo undo"_s;
+    QTest::newRow("Cut, Undo three times") << u"cut undo undo undo"_s;
+    QTest::newRow("pasted and taken out again") << u"paste cut paste cut paste cut"_s;
+}
+
+void TextBoxTest::insertionAfterLongHistoryKeepsEverything()
+{
+    QFETCH(QString, history);
+    // LF lines, enough of them that the history of the sequence outweighs the text.
+    QString read;
+    for (int line = 0; read.size() < 50'000; ++line)
+        read += u"%1行目の文章\n"_s.arg(line);
+    TextBox box;
+    box.resize(400, 300);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.setDocumentText(read);
+    box.setSelection(read.size(), 0);
+    QApplication::clipboard()->setText(read);
+    for (const QString &step : history.split(u' ')) {
+        if (step == u"cut") {
+            box.setSelection(0, box.characterCount());
+            box.cut();
+        } else if (step == u"undo") {
+            box.undoLastEdit();
+        } else {
+            box.paste();
+        }
+    }
+    const QString before = box.text();
+    const int caret = before.size() / 2 - before.size() / 2 % 2; // not inside a CR LF
+    box.setSelection(caret, 0);
+    box.ensureCursorVisible();
+    const int vertical = box.verticalScrollBar()->value();
+    const int horizontal = box.horizontalScrollBar()->value();
+    QSignalSpy changes(box.document(), &QTextDocument::contentsChange);
+
+    typeKey(box, Qt::Key_Return);
+    QCOMPARE(box.text(), before.left(caret) + u"\r\n"_s + before.mid(caret));
+    QCOMPARE(box.selectionStart(), caret + 2);
+    QCOMPARE(box.selectionLength(), 0);
+    QCOMPARE(box.verticalScrollBar()->value(), vertical);
+    QCOMPARE(box.horizontalScrollBar()->value(), horizontal);
+    QVERIFY(box.isModified());
+    // Undo and redo only relink what the store holds: the Enter after them is its own
+    // change, and nothing rebuilds the document under it.
+    if (!history.contains(u"paste"_s)) {
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes.first().at(2).toInt(), 1);
+    }
+    box.undoLastEdit();
+    QCOMPARE(box.text(), before);
+    box.undoLastEdit();
+    QCOMPARE(box.text(), before.left(caret) + u"\r\n"_s + before.mid(caret));
 }
 
 void TextBoxTest::randomEditsKeepTextAndCountInStep()
