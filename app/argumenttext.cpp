@@ -1,12 +1,11 @@
 #include "argumenttext.h"
 
-#include <QFile>
-#include <QStringList>
+#include <QByteArrayList>
 
-QString argumentText(int argc, char **argv)
+QByteArray argumentText(int argc, char **argv)
 {
-    QStringList arguments;
+    QByteArrayList arguments;
     for (int i = 1; i < argc; ++i)
-        arguments << QFile::decodeName(argv[i]);
-    return arguments.join(u' ');
+        arguments << QByteArray(argv[i]);
+    return arguments.join(' ');
 }

@@ -26,7 +26,7 @@ void showAllFilesFor(QFileDialog &dialog, int type)
 
 } // namespace
 
-QString ComdlgFile::choose(QWidget *parent, Mode mode)
+FilePath ComdlgFile::choose(QWidget *parent, Mode mode)
 {
     QFileDialog dialog(parent);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -51,5 +51,6 @@ QString ComdlgFile::choose(QWidget *parent, Mode mode)
         return {};
     m_lastFile = dialog.selectedFiles().constFirst();
     m_lastType = std::max(0, int(fileTypes.indexOf(dialog.selectedNameFilter())));
-    return m_lastFile;
+    // Qt shows a name that is not UTF-8 with substitutes; the file is the one shown so.
+    return FilePath::fromDisplayName(m_lastFile);
 }

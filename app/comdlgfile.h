@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/filepath.h"
+
 #include <QString>
 
 #include <functional>
@@ -13,8 +15,8 @@ class ComdlgFile
 public:
     enum class Mode { Open, Save };
 
-    // The chosen file's full path, or "" when the user cancels.
-    QString choose(QWidget *parent, Mode mode);
+    // The chosen file's full path, or an empty one when the user cancels.
+    FilePath choose(QWidget *parent, Mode mode);
 
 private:
     QString m_lastFile;
@@ -22,4 +24,4 @@ private:
 };
 
 // Shows a file dialog; tests put their own in its place.
-using FileChooser = std::function<QString(QWidget *parent, ComdlgFile::Mode mode)>;
+using FileChooser = std::function<FilePath(QWidget *parent, ComdlgFile::Mode mode)>;

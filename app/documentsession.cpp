@@ -2,7 +2,7 @@
 
 #include "app/texts.h"
 
-DocumentSession::DocumentSession(Ini ini, QString argumentText, DocumentPrompts prompts)
+DocumentSession::DocumentSession(Ini ini, FilePath argumentText, DocumentPrompts prompts)
     : m_ini(std::move(ini)), m_argumentText(std::move(argumentText)), m_prompts(std::move(prompts))
 {
     open();
@@ -28,7 +28,7 @@ void DocumentSession::renew()
     // the application does not take it for the last window.
     QPointer<MainWindow> old = m_window;
     open();
-    m_window->setDocumentPath(Texts::untitled);
+    m_window->setDocumentPath(FilePath::fromText(Texts::untitled));
     old->hide();
     old->deleteLater();
 }

@@ -12,7 +12,7 @@ class DocumentSession final : public QObject
     Q_OBJECT
 
 public:
-    DocumentSession(Ini ini, QString argumentText, DocumentPrompts prompts = {});
+    DocumentSession(Ini ini, FilePath argumentText, DocumentPrompts prompts = {});
     ~DocumentSession() override;
 
     MainWindow *window() const { return m_window; }
@@ -26,7 +26,7 @@ private:
     void renew();
 
     Ini m_ini;
-    QString m_argumentText;
+    FilePath m_argumentText;
     DocumentPrompts m_prompts;
     QPointer<MainWindow> m_window;
 };

@@ -8,8 +8,6 @@
 #include "app/texts.h"
 #include "platform/atomicfile.h"
 
-#include <QFileInfo>
-
 namespace {
 
 Question unsavedChanges(Question::Buttons buttons)
@@ -19,12 +17,12 @@ Question unsavedChanges(Question::Buttons buttons)
 
 } // namespace
 
-QString MainWindow::GetSaveFileName()
+FilePath MainWindow::GetSaveFileName()
 {
     return m_prompts.chooseFile(this, ComdlgFile::Mode::Save);
 }
 
-MainWindow::SaveResult MainWindow::SaveProc(const QString &path)
+MainWindow::SaveResult MainWindow::SaveProc(const FilePath &path)
 {
     // The whole file is encoded before anything is written.
     const QString text = Text->text() + QStringLiteral("\r\n");
@@ -39,25 +37,23 @@ MainWindow::SaveResult MainWindow::SaveProc(const QString &path)
         encoding = DocumentEncoding::Utf8;
         bytes = encodeDocument(text, encoding);
     }
-    if (!confirmCuttingFile(path))
+    const bool overCutFile = m_cutFile && identityOf(path) == m_cutFile;
+    if (overCutFile && !confirmCuttingFile())
         return SaveResult::Declined;
 
-    QString error;
-    if (!writeFileAtomically(path, bytes, &error)) {
-        tell(Texts::saveFailed, path, error);
+    if (const FileError error = writeFileAtomically(path, bytes); error.failed()) {
+        tell(Texts::saveFailed, error);
         return SaveResult::Failed;
     }
     m_encoding = encoding;
-    if (QFileInfo(path).canonicalFilePath() == m_cutFile)
-        m_cutFile.clear();
+    if (overCutFile)
+        m_cutFile.reset();
     Text->setModified(false);
     return SaveResult::Saved;
 }
 
-bool MainWindow::confirmCuttingFile(const QString &path)
+bool MainWindow::confirmCuttingFile()
 {
-    if (m_cutFile.isEmpty() || QFileInfo(path).canonicalFilePath() != m_cutFile)
-        return true;
     const Question question{Question::confirmTitle, Texts::cutFileQuestion.arg(m_bytesNotRead),
                             Question::Buttons::YesNo, Question::Icon::Question};
     return m_prompts.ask(this, question) == QMessageBox::Yes;
@@ -66,8 +62,8 @@ bool MainWindow::confirmCuttingFile(const QString &path)
 MainWindow::SaveResult MainWindow::saveBeforeLeaving()
 {
     if (!isUntitled())
-        return SaveProc(documentPath());
-    const QString path = GetSaveFileName();
+        return SaveProc(documentFile());
+    const FilePath path = GetSaveFileName();
     return path.isEmpty() ? SaveResult::Cancelled : SaveProc(path);
 }
 
@@ -93,12 +89,12 @@ void MainWindow::fileNew()
 
 void MainWindow::fileOpen()
 {
-    const QString path = m_prompts.chooseFile(this, ComdlgFile::Mode::Open);
+    const FilePath path = m_prompts.chooseFile(this, ComdlgFile::Mode::Open);
     if (path.isEmpty())
         return;
     const DocumentFile file = ReadDocumentFile(path);
     if (file.status != DocumentFile::Status::Read) {
-        tell(Texts::openFailed, path, file.error);
+        tell(Texts::openFailed, file.error);
         return;
     }
     setDocumentPath(path);
@@ -111,12 +107,12 @@ void MainWindow::fileSave()
     if (isUntitled())
         fileSaveAs();
     else
-        SaveProc(documentPath());
+        SaveProc(documentFile());
 }
 
 void MainWindow::fileSaveAs()
 {
-    const QString path = GetSaveFileName();
+    const FilePath path = GetSaveFileName();
     if (!path.isEmpty())
         SaveProc(path);
 }

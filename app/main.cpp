@@ -9,7 +9,7 @@
 
 int main(int argc, char **argv)
 {
-    const QString arguments = argumentText(argc, argv);
+    const FilePath arguments(argumentText(argc, argv));
     QApplication application(argc, argv);
     // Lets the desktop match the windows to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(TESSERA_APP_ID));

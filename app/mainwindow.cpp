@@ -3,6 +3,7 @@
 #include "aids/aidcommands.h"
 #include "app/datestamp.h"
 #include "app/documentlayout.h"
+#include "app/fileerrortext.h"
 #include "app/menutree.h"
 #include "app/textbox.h"
 #include "app/texts.h"
@@ -13,7 +14,6 @@
 #include "settings/settingscommands.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -22,7 +22,7 @@
 
 #include <algorithm>
 
-MainWindow::MainWindow(const Ini &ini, QString argumentText, DocumentPrompts prompts,
+MainWindow::MainWindow(const Ini &ini, FilePath argumentText, DocumentPrompts prompts,
                        QWidget *parent)
     : QMainWindow(parent), m_ini(ini), m_argumentText(std::move(argumentText)),
       m_prompts(std::move(prompts))
@@ -159,10 +159,10 @@ void MainWindow::connectMenus()
             &MainWindow::enableEditItems);
 }
 
-void MainWindow::tell(const QString &message, const QString &path, const QString &reason)
+void MainWindow::tell(const QString &message, const FileError &error)
 {
-    m_prompts.ask(this, {Texts::errorTitle, message + u'\n' + path + u'\n' + reason,
-                         Question::Buttons::Ok, Question::Icon::Warning});
+    m_prompts.ask(this, {Texts::errorTitle, fileErrorText(message, error), Question::Buttons::Ok,
+                         Question::Icon::Warning});
 }
 
 QString MainWindow::documentPath() const
@@ -170,9 +170,10 @@ QString MainWindow::documentPath() const
     return title->text();
 }
 
-void MainWindow::setDocumentPath(const QString &path)
+void MainWindow::setDocumentPath(const FilePath &path)
 {
-    title->setText(path);
+    m_file = path;
+    title->setText(path.displayName());
 }
 
 bool MainWindow::isUntitled() const
@@ -185,7 +186,7 @@ void MainWindow::showCount()
     txtlong->setText(plainDecimal(Text->characterCount()));
 }
 
-DocumentFile MainWindow::ReadDocumentFile(const QString &path)
+DocumentFile MainWindow::ReadDocumentFile(const FilePath &path)
 {
     DocumentFile file = readDocumentFile(path);
     if (file.status != DocumentFile::Status::Read)
@@ -193,7 +194,7 @@ DocumentFile MainWindow::ReadDocumentFile(const QString &path)
     Text->setDocumentText(file.document.text);
     Text->setModified(false);
     m_encoding = file.document.encoding;
-    m_cutFile = file.isCut() ? QFileInfo(path).canonicalFilePath() : QString();
+    m_cutFile = file.isCut() ? std::optional(file.identity) : std::nullopt;
     m_bytesNotRead = file.fileSize - file.bytesRead;
     return file;
 }
@@ -224,8 +225,8 @@ void MainWindow::startUp()
         // A new document under that name: the first save creates the file.
         break;
     case DocumentFile::Status::Unreadable:
-        tell(Texts::readFailed, m_argumentText, file.error);
-        setDocumentPath(Texts::untitled);
+        tell(Texts::readFailed, file.error);
+        setDocumentPath(FilePath::fromText(Texts::untitled));
         break;
     }
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/comdlgfile.h"
-#include "app/documentfile.h"
 #include "common/questionbox.h"
+#include "platform/documentfile.h"
 #include "settings/ini.h"
 
 #include <QMainWindow>
@@ -19,7 +19,7 @@ struct DocumentPrompts
 };
 
 // The document window `main`: the edit box `Text`, the status labels `title` (the
-// document's path) and `txtlong` (its character count), the menus, and the document's
+// document's path, readably) and `txtlong` (its character count), the menus, and the document's
 // start-up and shut-down. The File menu lives in filecommands.cpp, the Edit, View and
 // Help menus in editcommands.cpp.
 class MainWindow final : public QMainWindow
@@ -32,23 +32,26 @@ public:
     enum class SaveResult { Saved, Declined, Cancelled, Failed };
 
     // `argumentText` is the command line after the program's name, taken whole.
-    MainWindow(const Ini &ini, QString argumentText, DocumentPrompts prompts = {},
+    MainWindow(const Ini &ini, FilePath argumentText, DocumentPrompts prompts = {},
                QWidget *parent = nullptr);
     ~MainWindow() override;
 
     TextBox *textBox() const { return Text; }
+    // The caption of `title`: the document's path as it is shown.
     QString documentPath() const;
-    void setDocumentPath(const QString &path);
+    // The file the document is bound to, byte for byte.
+    const FilePath &documentFile() const { return m_file; }
+    void setDocumentPath(const FilePath &path);
     bool isUntitled() const;
 
     // Fills the edit box from the file at `path`. On success the modified flag is clear;
     // otherwise nothing changes and the result says why.
-    DocumentFile ReadDocumentFile(const QString &path);
+    DocumentFile ReadDocumentFile(const FilePath &path);
     // Writes the document to `path`, followed by CR LF. The file is replaced whole or not
     // at all; the user is told when it could not be written.
-    SaveResult SaveProc(const QString &path);
-    // The path chosen in the save dialog, or "" when the user cancels.
-    QString GetSaveFileName();
+    SaveResult SaveProc(const FilePath &path);
+    // The path chosen in the save dialog, or an empty one when the user cancels.
+    FilePath GetSaveFileName();
 
 signals:
     // New: the window has asked and shut down; a fresh one is to take its place.
@@ -69,7 +72,7 @@ private:
     void shutDown();
     void showCount();
     QAction *item(const char *name) const;
-    void tell(const QString &message, const QString &path, const QString &reason);
+    void tell(const QString &message, const FileError &error);
 
     // File menu
     void fileNew();
@@ -79,7 +82,8 @@ private:
     void fileExit();
     bool closingQuestion();
     SaveResult saveBeforeLeaving();
-    bool confirmCuttingFile(const QString &path);
+    // Asks before a save over the file that was cut at the length limit.
+    bool confirmCuttingFile();
 
     // Edit, View and Help menus
     void enableEditItems();
@@ -92,7 +96,8 @@ private:
     void showAbout();
 
     Ini m_ini;
-    QString m_argumentText;
+    FilePath m_argumentText;
+    FilePath m_file;
     DocumentPrompts m_prompts;
     ComdlgFile m_fileDialog;
     ReadmeCommand *m_readme = nullptr;
@@ -104,6 +109,6 @@ private:
     // How the document was read, so that saving writes it back the same way.
     DocumentEncoding m_encoding = DocumentEncoding::Cp932;
     // The file the text was cut from at the length limit, and the bytes not read.
-    QString m_cutFile;
+    std::optional<FileIdentity> m_cutFile;
     qint64 m_bytesNotRead = 0;
 };

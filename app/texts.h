@@ -24,7 +24,19 @@ inline const QString errorTitle = u"エラー"_s;
 inline const QString readFailed = u"ファイルを読み込めませんでした。"_s;
 inline const QString openFailed = u"ファイルを開けませんでした。"_s;
 inline const QString saveFailed = u"ファイルを保存できませんでした。"_s;
-inline const QString notRegularFile = u"通常のファイルではありません。"_s;
+
+// The reason: the step that failed, and the system's words for why (%1).
+inline const QString followLinkFailed = u"リンクをたどれません（%1）"_s;
+inline const QString inspectFailed = u"ファイルの情報を得られません（%1）"_s;
+inline const QString openStepFailed = u"ファイルを開けません（%1）"_s;
+inline const QString readStepFailed = u"読み込めません（%1）"_s;
+inline const QString createFailed = u"ファイルを作れません（%1）"_s;
+inline const QString writeFailed = u"書き込めません（%1）"_s;
+inline const QString keepAttributesFailed = u"ファイルの属性を引き継げません（%1）"_s;
+inline const QString syncFailed = u"ディスクへの書き込みを確かめられません（%1）"_s;
+inline const QString replaceFailed = u"ファイルを置き換えられません（%1）"_s;
+inline const QString syncFolderFailed = u"フォルダーの更新をディスクに書き込めません（%1）"_s;
+inline const QString notRegularFile = u"通常のファイルではありません"_s;
 
 // Questions before a save that would lose something; %1 is filled in.
 inline const QString unencodableQuestion =

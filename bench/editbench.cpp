@@ -85,7 +85,7 @@ QByteArray bareEncode(const QString &text)
 // The document window, shown offscreen, with its settings in the scratch folder.
 struct Tessera
 {
-    MainWindow window{Ini(scratch().path()), QString()};
+    MainWindow window{Ini(scratch().path()), FilePath()};
     TextBox &box = *window.textBox();
 
     Tessera() { window.show(); }
@@ -119,7 +119,7 @@ void ReadDocument_Tessera(benchmark::State &state)
     Tessera t;
     const QString path = sampleFile(57000);
     for (auto _ : state)
-        t.window.ReadDocumentFile(path);
+        t.window.ReadDocumentFile(FilePath::fromText(path));
 }
 
 void ReadDocument_Floor(benchmark::State &state)
@@ -136,10 +136,10 @@ void ReadDocument_Floor(benchmark::State &state)
 void SaveDocument_Tessera(benchmark::State &state)
 {
     Tessera t;
-    t.window.ReadDocumentFile(sampleFile(57000));
+    t.window.ReadDocumentFile(FilePath::fromText(sampleFile(57000)));
     const QString target = scratch().filePath(u"saved-tessera.txt"_s);
     for (auto _ : state)
-        t.window.SaveProc(target);
+        t.window.SaveProc(FilePath::fromText(target));
 }
 
 void SaveDocument_Floor(benchmark::State &state)

@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
         ++questions;
         return QMessageBox::No;
     };
-    prompts.chooseFile = [](QWidget *, ComdlgFile::Mode) { return QString(); };
-    window = new MainWindow(Ini(folder->path()), QString(), prompts);
+    prompts.chooseFile = [](QWidget *, ComdlgFile::Mode) { return FilePath(); };
+    window = new MainWindow(Ini(folder->path()), FilePath(), prompts);
     duplicateCodes();
     return 0;
 }
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString source = folder->filePath(u"in.txt"_s);
     const QString target = folder->filePath(u"out.txt"_s);
     writeFile(source, bytes);
-    const DocumentFile file = window->ReadDocumentFile(source);
+    const DocumentFile file = window->ReadDocumentFile(FilePath::fromText(source));
     FUZZ_CHECK(file.status == DocumentFile::Status::Read);
     FUZZ_CHECK(window->textBox()->text() == file.document.text);
 
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         read.chop(1);
 
     questions = 0;
-    FUZZ_CHECK(window->SaveProc(target) == MainWindow::SaveResult::Saved);
+    FUZZ_CHECK(window->SaveProc(FilePath::fromText(target)) == MainWindow::SaveResult::Saved);
     FUZZ_CHECK(questions == 0 && !window->textBox()->isModified());
     const QByteArray saved = contents(target);
     FUZZ_CHECK(saved.endsWith("\r\n"));

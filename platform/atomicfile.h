@@ -1,19 +1,26 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
+#include "platform/fileerror.h"
 
-// Replaces the file at `path` with `bytes` through a temporary file in the same folder
-// and a rename, so the file is always either its old bytes or the new ones. The new
-// file is synced to the disk before the rename and the folder after it. A symbolic
-// link stays a link and its target is written; the file keeps its permission bits (and
-// its owner, where the writer may give it). The temporary file is hidden, named after
-// the file with a random part and ".tmp", and the writer's alone until it is complete.
-// On failure `error` (when given) says why, and the old file is untouched, except when
-// only the final sync of the folder failed.
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+#include <QByteArrayView>
+
+// Replaces the file at `path` with `bytes` through a new file in the same folder and a
+// rename, so the file is always either its old bytes or the new ones. The new file is
+// synced to the disk before the rename and the folder after it. A symbolic link stays a
+// link and its target is written; the file keeps its permission bits, its extended
+// attributes and ACL (and its owner, where the writer may give it). The new file is the
+// writer's alone until it is complete, and a killed save leaves nothing behind (see
+// TemporaryFile).
+//
+// Two files are written in place instead, from the bytes encoded beforehand: one with
+// other hard links, which a rename would part from them, and one in a folder where no new
+// file can be created. Space for the whole file is reserved before its bytes change.
+//
+// Returns what failed, if anything. The old file is then untouched, except when only the
+// final sync of the folder failed, or when writing in place failed part-way.
+FileError writeFileAtomically(const FilePath &path, QByteArrayView bytes);
 
 // Whether writeFileAtomically may replace the file at `path` (after its links): true
 // when nothing is there yet, false for a folder, a device, or a file that the user may
 // not write or that has no write permission at all (read-only even for root).
-bool canReplaceFile(const QString &path);
+bool canReplaceFile(const FilePath &path);

@@ -544,7 +544,7 @@ bool writeProfileString(const QString &file, const QString &section, const QStri
         return false;
     if (bytes && *out == *bytes)
         return true;
-    return writeFileAtomically(file, *out);
+    return !writeFileAtomically(FilePath::fromText(file), *out).failed();
 }
 
 QString profileCharactersNotKept(const QString &file, const QString &value)

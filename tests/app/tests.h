@@ -28,17 +28,6 @@ private slots:
     void inputMethodCommitsLikeTyping();
 };
 
-class DocumentFileTest : public QObject
-{
-    Q_OBJECT
-private slots:
-    void readsWithLimits_data();
-    void readsWithLimits();
-    void refusesWhatItCannotRead();
-    void detectsEncoding_data();
-    void detectsEncoding();
-};
-
 class MainWindowTest : public QObject
 {
     Q_OBJECT

@@ -28,7 +28,7 @@ struct Fixture
     QTemporaryDir folder;
     QList<Question> asked;
     MainWindow window{Ini(folder.path()),
-                      QString(),
+                      FilePath(),
                       {[this](QWidget *, const Question &question) {
                            asked << question;
                            return QMessageBox::Ok;

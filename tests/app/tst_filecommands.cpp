@@ -27,7 +27,7 @@ namespace {
 struct ScriptedUser
 {
     QList<QMessageBox::StandardButton> answers;
-    QStringList paths;
+    QList<FilePath> paths;
     QList<Question> asked;
     QList<ComdlgFile::Mode> dialogs;
 
@@ -39,10 +39,18 @@ struct ScriptedUser
                 },
                 [this](QWidget *, ComdlgFile::Mode mode) {
                     dialogs << mode;
-                    return paths.isEmpty() ? QString() : paths.takeFirst();
+                    return paths.isEmpty() ? FilePath() : paths.takeFirst();
                 }};
     }
 };
+
+QList<FilePath> files(std::initializer_list<QString> paths)
+{
+    QList<FilePath> result;
+    for (const QString &path : paths)
+        result << FilePath::fromText(path);
+    return result;
+}
 
 void run(MainWindow &window, const char *item)
 {
@@ -71,8 +79,8 @@ void FileCommandsTest::saveAsKeepsEveryByte()
                              "x\xa0\xfd"_ba;
     writeFile(source, bytes);
     ScriptedUser user;
-    user.paths = {source, folder.filePath(u"b.txt"_s)};
-    MainWindow window(Ini(folder.path()), QString(), user.prompts());
+    user.paths = files({source, folder.filePath(u"b.txt"_s)});
+    MainWindow window(Ini(folder.path()), FilePath(), user.prompts());
     run(window, "mnuFileOpen");
     QCOMPARE(titleOf(window), source);
     QVERIFY(!window.textBox()->isModified());
@@ -88,7 +96,7 @@ void FileCommandsTest::savesWhatTheTableSays()
     const QString b = folder.filePath(u"b.txt"_s);
     writeFile(a, "old");
     ScriptedUser user;
-    MainWindow window(Ini(folder.path()), QString(), user.prompts());
+    MainWindow window(Ini(folder.path()), FilePath(), user.prompts());
 
     // Untitled and unmodified: Save writes nothing and asks nothing.
     run(window, "mnuFileSave");
@@ -102,26 +110,26 @@ void FileCommandsTest::savesWhatTheTableSays()
     QCOMPARE(titleOf(window), u"no title"_s);
 
     // Saved through Save As, the document stays untitled and the next Save asks again.
-    user.paths = {b};
+    user.paths = files({b});
     run(window, "mnuFileSaveAs");
     QCOMPARE(fileContents(b), QByteArray("abc\r\n"));
     QCOMPARE(titleOf(window), u"no title"_s);
     QVERIFY(!window.textBox()->isModified());
     type(window, u"\r\n"_s);
-    user.paths = {b};
+    user.paths = files({b});
     run(window, "mnuFileSave");
     QCOMPARE(user.dialogs.size(), 3);
     QCOMPARE(fileContents(b), QByteArray("abc\r\n\r\n"));
 
     // Open drops unsaved changes without a question and binds the document to its file.
     type(window, u"unsaved"_s);
-    user.paths = {a};
+    user.paths = files({a});
     run(window, "mnuFileOpen");
     QCOMPARE(window.textBox()->text(), u"old"_s);
     QVERIFY(user.asked.isEmpty());
 
     // Save As elsewhere leaves the title; the next Save writes the opened file.
-    user.paths = {b};
+    user.paths = files({b});
     run(window, "mnuFileSaveAs");
     QCOMPARE(fileContents(b), QByteArray("old\r\n"));
     type(window, u"!"_s);
@@ -142,7 +150,7 @@ void FileCommandsTest::exitAsksAndEndsAtOnce()
     const QString path = folder.filePath(u"doc.txt"_s);
     writeFile(path, "text");
     ScriptedUser user;
-    MainWindow window(Ini(folder.path()), path, user.prompts());
+    MainWindow window(Ini(folder.path()), FilePath::fromText(path), user.prompts());
     QSignalSpy exits(&window, &MainWindow::exitRequested);
 
     type(window, u"1"_s);
@@ -199,9 +207,10 @@ void FileCommandsTest::closingAsksOnceAndSaves()
     ScriptedUser user;
     user.answers = {answer};
     if (!dialogPath.isEmpty())
-        user.paths = {folder.filePath(dialogPath)};
+        user.paths = files({folder.filePath(dialogPath)});
     const Ini ini(folder.path());
-    auto *window = new MainWindow(ini, titled ? path : QString(), user.prompts());
+    auto *window =
+        new MainWindow(ini, titled ? FilePath::fromText(path) : FilePath(), user.prompts());
     window->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<MainWindow> alive = window;
     window->show();
@@ -230,8 +239,8 @@ void FileCommandsTest::failedWriteLosesNothing()
     writeFile(folder.filePath(u"plain.txt"_s), "old");
     const QString path = folder.filePath(target);
     ScriptedUser user;
-    user.paths = {path};
-    auto *window = new MainWindow(Ini(folder.path()), QString(), user.prompts());
+    user.paths = files({path});
+    auto *window = new MainWindow(Ini(folder.path()), FilePath(), user.prompts());
     window->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<MainWindow> alive = window;
     window->show();
@@ -245,7 +254,7 @@ void FileCommandsTest::failedWriteLosesNothing()
 
     // Closing: the save fails again, so the window stays open with the text.
     user.answers = {QMessageBox::Yes};
-    user.paths = {path};
+    user.paths = files({path});
     QVERIFY(!window->close());
     QVERIFY(alive);
     QCOMPARE(window->textBox()->text(), u"precious"_s);
@@ -291,7 +300,7 @@ void FileCommandsTest::asksBeforeLosingText()
     writeFile(path, file);
     ScriptedUser user;
     user.answers = {answer};
-    MainWindow window(Ini(folder.path()), path, user.prompts());
+    MainWindow window(Ini(folder.path()), FilePath::fromText(path), user.prompts());
     type(window, typed);
     run(window, "mnuFileSave");
     QTEST(fileContents(path), "saved");
@@ -331,7 +340,7 @@ void FileCommandsTest::declinedSaveGoesNoFurther()
     writeFile(path, file);
     ScriptedUser user;
     user.answers = {QMessageBox::Yes, QMessageBox::No};
-    DocumentSession session(Ini(folder.path()), path, user.prompts());
+    DocumentSession session(Ini(folder.path()), FilePath::fromText(path), user.prompts());
     QSignalSpy exits(&session, &DocumentSession::exitRequested);
     MainWindow *window = session.window();
     type(*window, typed);
@@ -356,10 +365,10 @@ void FileCommandsTest::openFailureChangesNothing()
 {
     QTemporaryDir folder;
     ScriptedUser user;
-    MainWindow window(Ini(folder.path()), QString(), user.prompts());
+    MainWindow window(Ini(folder.path()), FilePath(), user.prompts());
     type(window, u"keep"_s);
     const QString missing = folder.filePath(u"none.txt"_s);
-    user.paths = {missing, folder.path()};
+    user.paths = files({missing, folder.path()});
     run(window, "mnuFileOpen");
     run(window, "mnuFileOpen");
     QCOMPARE(user.asked.size(), 2);
@@ -380,7 +389,7 @@ void FileCommandsTest::newShowsTheStartDocumentAgain()
     writeFile(path, "start");
     ScriptedUser user;
     user.answers = {QMessageBox::No};
-    DocumentSession session(Ini(folder.path()), path, user.prompts());
+    DocumentSession session(Ini(folder.path()), FilePath::fromText(path), user.prompts());
     MainWindow *first = session.window();
     first->textBox()->setAlignment(EditBox::Alignment::Center);
     type(*first, u" changed"_s);
@@ -403,7 +412,7 @@ void FileCommandsTest::realQuestionBoxOnClosing()
     QTemporaryDir folder;
     const QString path = folder.filePath(u"doc.txt"_s);
     writeFile(path, "a");
-    auto *window = new MainWindow(Ini(folder.path()), path);
+    auto *window = new MainWindow(Ini(folder.path()), FilePath::fromText(path));
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     type(*window, u"b"_s);
@@ -444,11 +453,13 @@ void FileCommandsTest::fileDialogRemembersNameAndType()
         });
     };
     answer(u"first"_s, u"すべてのファイル(*.*)"_s);
-    QCOMPARE(dialog.choose(nullptr, ComdlgFile::Mode::Save), folder.filePath(u"first.txt"_s));
+    QCOMPARE(dialog.choose(nullptr, ComdlgFile::Mode::Save),
+             FilePath::fromText(folder.filePath(u"first.txt"_s)));
     answer(u"notthere.htm"_s, u"HTMLファイル(*.htm)"_s);
-    QCOMPARE(dialog.choose(nullptr, ComdlgFile::Mode::Open), folder.filePath(u"notthere.htm"_s));
+    QCOMPARE(dialog.choose(nullptr, ComdlgFile::Mode::Open),
+             FilePath::fromText(folder.filePath(u"notthere.htm"_s)));
     answer(QString(), QString());
-    QCOMPARE(dialog.choose(nullptr, ComdlgFile::Mode::Save), QString());
+    QVERIFY(dialog.choose(nullptr, ComdlgFile::Mode::Save).isEmpty());
     QCOMPARE(offered, (QStringList{u"テキストファイル(*.txt)"_s, u"すべてのファイル(*.*)"_s,
                                    u"HTMLファイル(*.htm)"_s}));
 }

@@ -58,7 +58,7 @@ void MainWindowTest::menuTreeIsComplete()
 {
     QTemporaryDir folder;
     RecordingAsk ask;
-    MainWindow window(Ini(folder.path()), QString(), {ask.function()});
+    MainWindow window(Ini(folder.path()), FilePath(), {ask.function()});
     QStringList menus;
     for (QAction *action : window.menuBar()->actions())
         menus << action->text();
@@ -147,7 +147,7 @@ void MainWindowTest::startUpColours()
         writeIni(folder, ini);
     RecordingAsk ask;
     const Ini settings(folder.path());
-    MainWindow window(settings, QString(), {ask.function()});
+    MainWindow window(settings, FilePath(), {ask.function()});
     const QPalette palette = window.textBox()->palette();
     if (applied) {
         QTEST(palette.color(QPalette::Text), "text");
@@ -173,7 +173,7 @@ void MainWindowTest::startUpReadsArgumentFile()
     file.write("\x93\xfa\x96\x7b\r\nab\nc"); // 日本 CR LF ab LF c
     file.close();
     RecordingAsk ask;
-    MainWindow window(Ini(folder.path()), path, {ask.function()});
+    MainWindow window(Ini(folder.path()), FilePath::fromText(path), {ask.function()});
     QCOMPARE(window.textBox()->text(), u"日本\r\nab\nc"_s);
     QCOMPARE(label(window, "title"), path);
     QCOMPARE(label(window, "txtlong"), u"8"_s);
@@ -186,12 +186,12 @@ void MainWindowTest::startUpWithMissingOrUnreadableFile()
     QTemporaryDir folder;
     RecordingAsk ask;
     const QString missing = folder.filePath(u"new.txt"_s);
-    MainWindow fresh(Ini(folder.path()), missing, {ask.function()});
+    MainWindow fresh(Ini(folder.path()), FilePath::fromText(missing), {ask.function()});
     QCOMPARE(label(fresh, "title"), missing);
     QCOMPARE(fresh.textBox()->text(), QString());
     QVERIFY(ask.asked.isEmpty());
 
-    MainWindow directory(Ini(folder.path()), folder.path(), {ask.function()});
+    MainWindow directory(Ini(folder.path()), FilePath::fromText(folder.path()), {ask.function()});
     QCOMPARE(ask.asked.size(), 1);
     QVERIFY(ask.asked.first().text.contains(folder.path()));
     QCOMPARE(label(directory, "title"), u"no title"_s);
@@ -204,7 +204,7 @@ void MainWindowTest::closingResetsWorkingColours()
     writeIni(folder, "[sevColor]\nflg=1\nhs1=1\nhs2=2\nhs3=3\nhs4=4\nhs5=5\nhs6=6\n");
     RecordingAsk ask;
     const Ini settings(folder.path());
-    MainWindow window(settings, QString(), {ask.function()});
+    MainWindow window(settings, FilePath(), {ask.function()});
     window.show();
     QCOMPARE(section(settings, ColourKeys::setColor),
              (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s}));
@@ -219,7 +219,7 @@ void MainWindowTest::typingUpdatesCountAndFlag()
 {
     QTemporaryDir folder;
     RecordingAsk ask;
-    MainWindow window(Ini(folder.path()), QString(), {ask.function()});
+    MainWindow window(Ini(folder.path()), FilePath(), {ask.function()});
     TextBox *box = window.textBox();
     QTest::keyClicks(box, u"ab"_s);
     QTest::keyClick(box, Qt::Key_Return);

@@ -18,7 +18,7 @@ const std::vector<WindowCase> &windows()
     static const std::vector<WindowCase> all = {
         {"main",
          [](Fixture &f) {
-             return std::make_unique<MainWindow>(f.ini, QString(), DocumentPrompts{f.ask});
+             return std::make_unique<MainWindow>(f.ini, FilePath(), DocumentPrompts{f.ask});
          }},
         {"About", [](Fixture &) { return std::make_unique<About>(); }},
         {"frmset", [](Fixture &f) { return std::make_unique<frmset>(f.box, f.ini, f.ask); }},

@@ -5,19 +5,19 @@
 
 #include "platform/atomicfile.h"
 
-#include <QFile>
-
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char **argv)
 {
     if (argc != 3)
         return 2;
-    QString error;
-    if (!writeFileAtomically(QFile::decodeName(argv[1]), savedVersion(std::atoi(argv[2])),
-                             &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    const FileError error =
+        writeFileAtomically(FilePath(argv[1]), savedVersion(std::atoi(argv[2])));
+    if (error.failed()) {
+        std::fprintf(stderr, "step %d failed on %s: %s\n", int(error.operation), error.path.c_str(),
+                     std::strerror(error.code));
         return 1;
     }
     return 0;

@@ -24,6 +24,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -41,7 +42,7 @@ struct User
                     asked << question;
                     return answer;
                 },
-                [](QWidget *, ComdlgFile::Mode) { return QString(); }};
+                [](QWidget *, ComdlgFile::Mode) { return FilePath(); }};
     }
 };
 
@@ -136,7 +137,11 @@ void FaultsTest::failedSaveLosesNothing_data()
     QTest::addColumn<QString>("fault");
     QTest::newRow("the write stops part-way at the file size limit") << u"size limit"_s;
     QTest::newRow("the file system is full") << u"full"_s;
-    QTest::newRow("the folder may not be written") << u"folder not writable"_s;
+    // A file in such a folder is written in place, with its space reserved first.
+    QTest::newRow("the folder may not be written, the write stops at the size limit")
+        << u"folder not writable, size limit"_s;
+    QTest::newRow("the folder may not be written, the file system is full")
+        << u"folder not writable, full"_s;
     QTest::newRow("the file is read-only") << u"read-only"_s;
     QTest::newRow("the file was replaced by a folder") << u"now a folder"_s;
     QTest::newRow("the file was replaced by a read-only file") << u"now read-only"_s;
@@ -153,7 +158,7 @@ void FaultsTest::failedSaveLosesNothing()
     const QString path = folder + u"/doc.txt"_s;
 
     std::unique_ptr<SmallFileSystem> small;
-    if (fault == u"full") {
+    if (fault.endsWith(u"full")) {
         if (!ownMounts)
             QSKIP("no mount namespace of this test's own");
         small = std::make_unique<SmallFileSystem>(folder);
@@ -165,7 +170,7 @@ void FaultsTest::failedSaveLosesNothing()
     writeFile(path, old);
     QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions(0x6666)));
     User user;
-    auto *window = new MainWindow(Ini(top.path()), path, user.prompts());
+    auto *window = new MainWindow(Ini(top.path()), FilePath::fromText(path), user.prompts());
     window->setAttribute(Qt::WA_DeleteOnClose);
     const QPointer<MainWindow> alive = window;
     window->show();
@@ -177,15 +182,16 @@ void FaultsTest::failedSaveLosesNothing()
     QByteArray expected = old; // what stands at the path and must stay whole
     QStringList names{u"doc.txt"_s};
 
-    std::unique_ptr<Fault> injected;
-    if (fault == u"size limit") {
-        injected = std::make_unique<FileSizeLimit>(16384);
-    } else if (fault == u"folder not writable") {
+    std::vector<std::unique_ptr<Fault>> injected;
+    if (fault.startsWith(u"folder not writable")) {
         if (geteuid() == 0 && !AsOtherUser::nobody())
             QSKIP("no unprivileged user to save as");
         QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x5555)));
-        injected = std::make_unique<OtherUser>();
+        injected.push_back(std::make_unique<OtherUser>());
         QVERIFY(geteuid() != 0);
+    }
+    if (fault.endsWith(u"size limit")) {
+        injected.push_back(std::make_unique<FileSizeLimit>(16384));
     } else if (fault == u"read-only") {
         QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions(0x4444)));
     } else if (fault == u"now a folder") {
@@ -220,7 +226,7 @@ void FaultsTest::failedSaveLosesNothing()
     QCOMPARE(user.asked.last().title, Texts::errorTitle);
     QCOMPARE(window->textBox()->text(), text);
     QVERIFY(window->textBox()->isModified());
-    injected.reset();
+    injected.clear();
 
     QCOMPARE(fileContents(path), expected);
     if (QFileInfo::exists(folder)) {
@@ -247,7 +253,7 @@ void FaultsTest::fileChangedSinceOpenIsWrittenAnew()
     const QString other = folder.filePath(u"other.txt"_s);
     writeFile(path, "old"_ba);
     User user;
-    MainWindow window(Ini(folder.path()), path, user.prompts());
+    MainWindow window(Ini(folder.path()), FilePath::fromText(path), user.prompts());
     window.textBox()->setSelection(3, 0);
     window.textBox()->replaceSelection(u" and new"_s);
 
@@ -303,7 +309,7 @@ void FaultsTest::settingsFileFaults()
 
     const QString path = top.filePath(u"doc.txt"_s);
     User user;
-    auto *window = new MainWindow(Ini(settings), path, user.prompts());
+    auto *window = new MainWindow(Ini(settings), FilePath::fromText(path), user.prompts());
     window->setAttribute(Qt::WA_DeleteOnClose);
     const QPointer<MainWindow> alive = window;
     window->show();

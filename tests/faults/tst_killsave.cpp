@@ -1,6 +1,7 @@
 // A save killed (SIGKILL) at random moments, a thousand times: the document is always
-// either its old bytes or its new ones, and what a killed save leaves behind is a hidden
-// temporary file that no name of the document can match.
+// either its old bytes or its new ones. The new file has no name while it is written; a
+// save killed in the instant between naming it and the rename leaves it behind, and the
+// next save into the folder removes it.
 
 #include "savedversions.h"
 
@@ -60,7 +61,7 @@ void KillSaveTest::killedSaveLeavesOldOrNew()
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(u"doc.txt"_s);
-    const QRegularExpression temporary(u"\\A\\.doc\\.txt\\.[0-9a-z]+\\.tmp\\z"_s);
+    const QRegularExpression temporary(u"\\A\\.doc\\.txt\\.tessera-[0-9a-z]+\\.tmp\\z"_s);
 
     // How long a whole save takes, so that the kills fall before, inside and after it.
     std::vector<qint64> durations;
@@ -79,7 +80,7 @@ void KillSaveTest::killedSaveLeavesOldOrNew()
     const qint64 span = durations[durations.size() / 2] * 5 / 4;
 
     int current = 8;
-    int keptOld = 0, tookNew = 0, finished = 0;
+    int keptOld = 0, tookNew = 0, finished = 0, leftBehind = 0;
     QRandomGenerator random(20240607);
     for (int round = 0; round < kills; ++round) {
         const int next = current + 1;
@@ -105,23 +106,27 @@ void KillSaveTest::killedSaveLeavesOldOrNew()
                                     .arg(next)));
             ++keptOld;
         }
-        for (const QString &name : QDir(folder.path()).entryList(QDir::Files | QDir::Hidden)) {
-            QVERIFY2(name == u"doc.txt" || temporary.match(name).hasMatch(), qPrintable(name));
+        // Each save removes what the killed ones left before it: one file at most.
+        QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY(left.removeOne(u"doc.txt"_s));
+        QVERIFY2(left.size() <= 1, qPrintable(left.join(u", ")));
+        if (!left.isEmpty()) {
+            QVERIFY2(temporary.match(left.first()).hasMatch(), qPrintable(left.first()));
+            ++leftBehind;
         }
     }
 
-    // The temporaries left behind stand in the way of no later save.
-    const QStringList left =
-        QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(temporary);
+    // A save that completes leaves the document alone in the folder.
     const pid_t pid = startSave(path, current + 1);
     int status = 0;
     QCOMPARE(waitpid(pid, &status, 0), pid);
     QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     QCOMPARE(fileContents(path), savedVersion(current + 1));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"doc.txt"_s});
 
     qInfo("%d saves killed: %d left the old bytes, %d the new ones (%d had finished); "
-          "%lld temporary files left behind; a whole save takes %lld us",
-          kills, keptOld, tookNew, finished, qlonglong(left.size()),
+          "%d left a temporary file for the next save to remove; a whole save takes %lld us",
+          kills, keptOld, tookNew, finished, leftBehind,
           qlonglong(durations[durations.size() / 2]));
 }
 

@@ -141,8 +141,9 @@ void LoadTest::initTestCase()
     documentPath = folder->filePath(u"doc.txt"_s);
     DocumentPrompts prompts;
     prompts.ask = [](QWidget *, const Question &) { return QMessageBox::Yes; };
-    prompts.chooseFile = [](QWidget *, ComdlgFile::Mode) { return QString(); };
-    window = std::make_unique<MainWindow>(Ini(folder->path()), documentPath, prompts);
+    prompts.chooseFile = [](QWidget *, ComdlgFile::Mode) { return FilePath(); };
+    window = std::make_unique<MainWindow>(Ini(folder->path()), FilePath::fromText(documentPath),
+                                          prompts);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 }
@@ -174,7 +175,7 @@ void LoadTest::pasteOfFiveMegabytes()
     QVERIFY(box.isModified());
 
     // Saved whole, in CP932, with the CR LF of every save behind it.
-    QCOMPARE(window->SaveProc(documentPath), MainWindow::SaveResult::Saved);
+    QCOMPARE(window->SaveProc(FilePath::fromText(documentPath)), MainWindow::SaveResult::Saved);
     QFile saved(documentPath);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.size(), encodeDocument(pasted, DocumentEncoding::Cp932).size() + 2);

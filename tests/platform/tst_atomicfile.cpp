@@ -23,6 +23,16 @@ mode_t modeOf(const QString &path)
     return stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
+// Saves `bytes` to `path`: "" or what failed, for the test's message.
+QString save(const QString &path, QByteArrayView bytes)
+{
+    const FileError error = writeFileAtomically(FilePath::fromText(path), bytes);
+    if (!error.failed())
+        return {};
+    return u"step %1 failed on %2: %3"_s.arg(int(error.operation))
+        .arg(error.path.displayName(), QString::fromLocal8Bit(strerror(error.code)));
+}
+
 mode_t currentUmask()
 {
     const mode_t mask = umask(022);
@@ -51,9 +61,7 @@ private slots:
 
     void createsNewFile()
     {
-        QString error;
-        QVERIFY(writeFileAtomically(path(u"new.txt"_s), "abc\r\n"_ba, &error));
-        QCOMPARE(error, QString());
+        QCOMPARE(save(path(u"new.txt"_s), "abc\r\n"_ba), QString());
         QCOMPARE(readBytes(path(u"new.txt"_s)), "abc\r\n"_ba);
         QCOMPARE(modeOf(path(u"new.txt"_s)), mode_t(0666 & ~currentUmask()));
         QCOMPARE(entriesOf(dir->path()), QStringList{u"new.txt"_s});
@@ -62,7 +70,7 @@ private slots:
     void writesEmptyFile()
     {
         writeBytes(path(u"f"_s), "old"_ba);
-        QVERIFY(writeFileAtomically(path(u"f"_s), QByteArray()));
+        QCOMPARE(save(path(u"f"_s), QByteArray()), QString());
         QCOMPARE(readBytes(path(u"f"_s)), QByteArray());
     }
 
@@ -81,7 +89,7 @@ private slots:
         const QString file = path(u"f"_s);
         writeBytes(file, "old"_ba);
         QCOMPARE(chmod(QFile::encodeName(file).constData(), mode_t(mode)), 0);
-        QVERIFY(writeFileAtomically(file, "new"_ba));
+        QCOMPARE(save(file, "new"_ba), QString());
         QCOMPARE(readBytes(file), "new"_ba);
         QCOMPARE(modeOf(file), mode_t(mode));
     }
@@ -90,9 +98,8 @@ private slots:
     void longestNameSaves()
     {
         const QString name(255, u'n');
-        QString error;
-        QVERIFY2(writeFileAtomically(path(name), "new"_ba, &error), qPrintable(error));
-        QVERIFY2(writeFileAtomically(path(name), "newer"_ba, &error), qPrintable(error));
+        QCOMPARE(save(path(name), "new"_ba), QString());
+        QCOMPARE(save(path(name), "newer"_ba), QString());
         QCOMPARE(readBytes(path(name)), "newer"_ba);
         QCOMPARE(entriesOf(dir->path()), QStringList{name});
     }
@@ -107,7 +114,7 @@ private slots:
         const QByteArray native = QFile::encodeName(file);
         QCOMPARE(chown(native.constData(), 12345, 12346), 0);
         QCOMPARE(chmod(native.constData(), 0640), 0);
-        QVERIFY(writeFileAtomically(file, "new"_ba));
+        QCOMPARE(save(file, "new"_ba), QString());
         struct stat st;
         QCOMPARE(stat(native.constData(), &st), 0);
         QCOMPARE(st.st_uid, uid_t(12345));
@@ -138,13 +145,12 @@ private slots:
         QCOMPARE(chown(native.constData(), AsOtherUser::nobody()->pw_uid, 0), 0);
         QCOMPARE(chmod(native.constData(), mode_t(mode)), 0);
         QString error;
-        bool written = false;
         {
             const AsOtherUser user;
             QVERIFY(user.switched());
-            written = writeFileAtomically(file, "new"_ba, &error);
+            error = save(file, "new"_ba);
         }
-        QVERIFY2(written, qPrintable(error));
+        QCOMPARE(error, QString());
         QCOMPARE(readBytes(file), "new"_ba);
         struct stat st;
         QCOMPARE(stat(native.constData(), &st), 0);
@@ -179,8 +185,7 @@ private slots:
             QVERIFY(QFile::link(u"real"_s, path(u"middle"_s)));
         QVERIFY(QFile::link(linkTarget, path(u"link"_s)));
 
-        QString error;
-        QVERIFY2(writeFileAtomically(path(u"link"_s), "new"_ba, &error), qPrintable(error));
+        QCOMPARE(save(path(u"link"_s), "new"_ba), QString());
         QVERIFY(QFileInfo(path(u"link"_s)).isSymLink());
         QCOMPARE(QFile::symLinkTarget(path(u"link"_s)),
                  QFileInfo(linkTarget.startsWith(u'/') ? linkTarget : path(linkTarget))
@@ -223,9 +228,7 @@ private slots:
             target.clear();
         }
         const QStringList before = entriesOf(dir->path());
-        QString error;
-        QVERIFY(!writeFileAtomically(target, "new"_ba, &error));
-        QVERIFY(!error.isEmpty());
+        QVERIFY(!save(target, "new"_ba).isEmpty());
         QCOMPARE(entriesOf(dir->path()), before);
         if (kind == u"read-only")
             QCOMPARE(readBytes(target), "old"_ba);
@@ -247,13 +250,14 @@ private slots:
         struct rlimit small = saved;
         small.rlim_cur = 4096;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        QString error;
-        const bool written = writeFileAtomically(file, QByteArray(100000, 'n'), &error);
+        const FileError error =
+            writeFileAtomically(FilePath::fromText(file), QByteArray(100000, 'n'));
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, savedHandler);
 
-        QVERIFY(!written);
-        QVERIFY2(error.contains(file), qPrintable(error));
+        QCOMPARE(error.operation, FileOperation::Write);
+        QCOMPARE(error.code, EFBIG);
+        QCOMPARE(error.path, FilePath::fromText(file));
         QCOMPARE(readBytes(file), old);
         QCOMPARE(entriesOf(dir->path()), QStringList{u"f"_s});
     }

@@ -1,11 +1,14 @@
-#include "tests.h"
+#include "tests/support/testregistry.h"
 
-#include "app/documentfile.h"
+#include "platform/documentfile.h"
+#include "tests/support/otheruser.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +25,11 @@ QString writeFile(const QTemporaryDir &folder, const QByteArray &bytes)
     return path;
 }
 
+DocumentFile read(const QString &path)
+{
+    return readDocumentFile(FilePath::fromText(path));
+}
+
 QByteArray filled(qsizetype size, char last)
 {
     QByteArray bytes(size, 'a');
@@ -31,6 +39,18 @@ QByteArray filled(qsizetype size, char last)
 }
 
 } // namespace
+
+class DocumentFileTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void readsWithLimits_data();
+    void readsWithLimits();
+    void refusesWhatItCannotRead_data();
+    void refusesWhatItCannotRead();
+    void detectsEncoding_data();
+    void detectsEncoding();
+};
 
 void DocumentFileTest::readsWithLimits_data()
 {
@@ -56,7 +76,7 @@ void DocumentFileTest::readsWithLimits()
     QFETCH(qsizetype, expectedLength);
     QFETCH(bool, cut);
     QTemporaryDir folder;
-    const DocumentFile file = readDocumentFile(writeFile(folder, bytes));
+    const DocumentFile file = read(writeFile(folder, bytes));
     QCOMPARE(file.status, DocumentFile::Status::Read);
     QCOMPARE(file.document.text.size(), expectedLength);
     QCOMPARE(file.document.text, QString::fromLatin1(bytes.left(expectedLength)));
@@ -64,32 +84,53 @@ void DocumentFileTest::readsWithLimits()
     QCOMPARE(file.fileSize, bytes.size());
 }
 
+void DocumentFileTest::refusesWhatItCannotRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<DocumentFile::Status>("status");
+    QTest::addColumn<FileOperation>("operation");
+    QTest::addColumn<int>("code");
+    QTest::newRow("missing") << u"missing"_s << DocumentFile::Status::Missing << FileOperation::Open
+                             << ENOENT;
+    QTest::newRow("folder") << u"folder"_s << DocumentFile::Status::Unreadable
+                            << FileOperation::Open << EISDIR;
+    // A pipe without a writer must not block the read.
+    QTest::newRow("pipe") << u"pipe"_s << DocumentFile::Status::Unreadable << FileOperation::Open
+                          << FileError::notRegularFile;
+    QTest::newRow("device") << u"/dev/zero"_s << DocumentFile::Status::Unreadable
+                            << FileOperation::Open << FileError::notRegularFile;
+    QTest::newRow("below a file") << u"below a file"_s << DocumentFile::Status::Unreadable
+                                  << FileOperation::Open << ENOTDIR;
+    QTest::newRow("not the user's to read")
+        << u"denied"_s << DocumentFile::Status::Unreadable << FileOperation::Open << EACCES;
+}
+
 void DocumentFileTest::refusesWhatItCannotRead()
 {
+    QFETCH(QString, kind);
     QTemporaryDir folder;
-    const DocumentFile missing = readDocumentFile(folder.filePath(u"none.txt"_s));
-    QCOMPARE(missing.status, DocumentFile::Status::Missing);
-
-    const DocumentFile directory = readDocumentFile(folder.path());
-    QCOMPARE(directory.status, DocumentFile::Status::Unreadable);
-    QVERIFY(!directory.error.isEmpty());
-
-    // A pipe without a writer must not block the read.
-    const QString fifo = folder.filePath(u"pipe"_s);
-    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const DocumentFile pipe = readDocumentFile(fifo);
-    QCOMPARE(pipe.status, DocumentFile::Status::Unreadable);
-
-    const DocumentFile device = readDocumentFile(u"/dev/zero"_s);
-    QCOMPARE(device.status, DocumentFile::Status::Unreadable);
-
-    if (::geteuid() != 0) {
-        const QString locked = writeFile(folder, "secret");
-        QFile::setPermissions(locked, QFileDevice::WriteOwner);
-        const DocumentFile denied = readDocumentFile(locked);
-        QCOMPARE(denied.status, DocumentFile::Status::Unreadable);
-        QVERIFY(!denied.error.isEmpty());
+    QString path = kind.startsWith(u'/') ? kind : folder.filePath(u"f"_s);
+    if (kind == u"folder")
+        path = folder.path();
+    else if (kind == u"pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == u"below a file")
+        path = writeFile(folder, "x") + u"/f"_s;
+    if (kind == u"denied") {
+        path = writeFile(folder, "secret");
+        QVERIFY(QFile::setPermissions(folder.path(), QFileDevice::Permissions(0x7755)));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
     }
+    // Root reads every file: that reading is done as another user.
+    std::optional<AsOtherUser> user;
+    if (kind == u"denied")
+        user.emplace();
+    const DocumentFile file = read(path);
+    user.reset();
+    QTEST(file.status, "status");
+    QTEST(file.error.operation, "operation");
+    QTEST(file.error.code, "code");
+    QCOMPARE(file.error.path, FilePath::fromText(path));
 }
 
 void DocumentFileTest::detectsEncoding_data()
@@ -113,9 +154,11 @@ void DocumentFileTest::detectsEncoding()
     QFETCH(QString, text);
     QFETCH(DocumentEncoding, encoding);
     QTemporaryDir folder;
-    const DocumentFile file = readDocumentFile(writeFile(folder, bytes));
+    const DocumentFile file = read(writeFile(folder, bytes));
     QCOMPARE(file.document.text, text);
     QCOMPARE(file.document.encoding, encoding);
 }
 
 static RegisterTest<DocumentFileTest> registerDocumentFileTest;
+
+#include "tst_documentfile.moc"

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "platform/documentcodec.h"
-
-#include <QString>
+#include "platform/fileerror.h"
 
 // The bytes of a document file as the editor reads them: at most the first 57000, less a
 // final Ctrl+Z, from a regular file only (never blocking on a pipe or a device).
@@ -13,8 +12,9 @@ struct DocumentFile
     static constexpr qint64 byteLimit = 57000;
 
     Status status = Status::Read;
-    QString error; // why the file could not be read, for the user
+    FileError error; // what failed, unless the file was read
     DecodedDocument document;
+    FileIdentity identity;
     qint64 fileSize = 0;  // the whole file's size in bytes
     qint64 bytesRead = 0; // how many of them the text holds (Ctrl+Z excluded)
 
@@ -22,4 +22,4 @@ struct DocumentFile
     bool isCut() const { return fileSize > byteLimit; }
 };
 
-DocumentFile readDocumentFile(const QString &path);
+DocumentFile readDocumentFile(const FilePath &path);

@@ -1,0 +1,84 @@
+#include "filepath.h"
+
+#include <QStringList>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr QChar substitute = QChar::ReplacementCharacter;
+
+bool exists(const QByteArray &path)
+{
+    struct stat st;
+    return lstat(path.constData(), &st) == 0;
+}
+
+// The one entry of `folder` that shows as `shown`, or its UTF-8 bytes when there is no
+// such entry or more than one.
+QByteArray entryShownAs(const QByteArray &folder, const QString &shown)
+{
+    const QByteArray utf8 = shown.toUtf8();
+    // Only a name that does not decode shows a substitute.
+    if (!shown.contains(substitute) || exists(folder + utf8))
+        return utf8;
+    DIR *listing = opendir(folder.isEmpty() ? "." : folder.constData());
+    if (!listing)
+        return utf8;
+    QByteArray found;
+    int matches = 0;
+    while (const dirent *entry = readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (QString::fromUtf8(name) == shown) {
+            found = name;
+            ++matches;
+        }
+    }
+    closedir(listing);
+    return matches == 1 ? found : utf8;
+}
+
+} // namespace
+
+FilePath FilePath::fromDisplayName(const QString &shown)
+{
+    if (!shown.contains(substitute))
+        return fromText(shown);
+    const QStringList parts = shown.split(u'/');
+    QByteArray path;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            path += '/';
+        path += entryShownAs(path, parts.at(i));
+    }
+    return FilePath(path);
+}
+
+FilePath FilePath::folder() const
+{
+    const qsizetype slash = m_native.lastIndexOf('/');
+    if (slash < 0)
+        return FilePath(QByteArrayLiteral("."));
+    if (slash == 0)
+        return FilePath(QByteArrayLiteral("/"));
+    return FilePath(m_native.left(slash));
+}
+
+QByteArray FilePath::fileName() const
+{
+    return m_native.mid(m_native.lastIndexOf('/') + 1);
+}
+
+FilePath FilePath::child(const QByteArray &name) const
+{
+    return FilePath(m_native.endsWith('/') ? m_native + name : m_native + '/' + name);
+}
+
+std::optional<FileIdentity> identityOf(const FilePath &path)
+{
+    struct stat st;
+    if (path.isEmpty() || stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{st.st_dev, st.st_ino};
+}
