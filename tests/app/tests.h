@@ -58,6 +58,10 @@ private slots:
     void asksBeforeLosingText();
     void declinedSaveGoesNoFurther_data();
     void declinedSaveGoesNoFurther();
+    void opensAndSavesTheVeryFile_data();
+    void opensAndSavesTheVeryFile();
+    void messagesAreJapanese_data();
+    void messagesAreJapanese();
     void openFailureChangesNothing();
     void newShowsTheStartDocumentAgain();
     void realQuestionBoxOnClosing();

@@ -13,10 +13,18 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
+#include <clocale>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -67,6 +75,50 @@ void type(MainWindow &window, const QString &text)
     window.textBox()->setSelection(window.textBox()->characterCount(), 0);
     window.textBox()->replaceSelection(text);
 }
+
+// The names in `folder`, byte for byte.
+QByteArrayList rawEntries(const QByteArray &folder)
+{
+    QByteArrayList names;
+    if (DIR *listing = opendir(folder.constData())) {
+        while (const dirent *entry = readdir(listing)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                names << name;
+        }
+        closedir(listing);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Makes the C library speak Japanese, as it does under LANG=ja_JP.UTF-8, while it lives.
+class JapaneseLocale
+{
+public:
+    JapaneseLocale()
+        : m_messages(std::setlocale(LC_MESSAGES, nullptr)),
+          m_characters(std::setlocale(LC_CTYPE, nullptr)), m_language(qgetenv("LANGUAGE"))
+    {
+        qunsetenv("LANGUAGE");
+        m_active =
+            std::setlocale(LC_CTYPE, "ja_JP.UTF-8") && std::setlocale(LC_MESSAGES, "ja_JP.UTF-8");
+    }
+    ~JapaneseLocale()
+    {
+        std::setlocale(LC_MESSAGES, m_messages.constData());
+        std::setlocale(LC_CTYPE, m_characters.constData());
+        if (!m_language.isEmpty())
+            qputenv("LANGUAGE", m_language);
+    }
+    bool active() const { return m_active; }
+
+private:
+    QByteArray m_messages;
+    QByteArray m_characters;
+    QByteArray m_language;
+    bool m_active = false;
+};
 
 } // namespace
 
@@ -359,6 +411,117 @@ void FileCommandsTest::declinedSaveGoesNoFurther()
     QVERIFY(window->textBox()->isModified());
     QCOMPARE(exits.count(), 0);
     QCOMPARE(fileContents(path), file);
+}
+
+void FileCommandsTest::opensAndSavesTheVeryFile_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("throughDialog");
+    const struct
+    {
+        const char *what;
+        QByteArray name;
+        QString shown;
+    } names[] = {
+        {"Shift_JIS name", "\x93\xfa\x96\x7b.txt"_ba, u"\uFFFD\uFFFD\uFFFD{.txt"_s},
+        {"stray 0xFF", "a\xff.txt"_ba, u"a\uFFFD.txt"_s},
+        {"UTF-8 name", "日本.txt"_ba, u"日本.txt"_s},
+    };
+    for (const auto &[what, name, shown] : names) {
+        QTest::addRow("%s, command line", what) << name << shown << false;
+        QTest::addRow("%s, file dialog", what) << name << shown << true;
+    }
+}
+
+// A name that is not UTF-8 opens the file of that name and saves it again, with no
+// second file beside it.
+void FileCommandsTest::opensAndSavesTheVeryFile()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shown);
+    QFETCH(bool, throughDialog);
+    QTemporaryDir top;
+    const QString folder = top.filePath(u"docs"_s);
+    QVERIFY(QDir().mkdir(folder));
+    const QByteArray native = QFile::encodeName(folder) + '/' + name;
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "old", 3), ssize_t(3));
+    ::close(fd);
+
+    ScriptedUser user;
+    DocumentPrompts prompts = user.prompts();
+    prompts.chooseFile = {}; // the window's own dialog
+    MainWindow window(Ini(top.path()), throughDialog ? FilePath() : FilePath(native), prompts);
+    if (throughDialog) {
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->selectFile(folder + u'/' + shown);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        run(window, "mnuFileOpen");
+    }
+    QCOMPARE(window.textBox()->text(), u"old"_s);
+    QCOMPARE(titleOf(window), folder + u'/' + shown);
+    QVERIFY(!window.textBox()->isModified());
+
+    type(window, u"!"_s);
+    run(window, "mnuFileSave");
+    QVERIFY(user.asked.isEmpty());
+    QVERIFY(!window.textBox()->isModified());
+    QCOMPARE(rawEntries(QFile::encodeName(folder)), QByteArrayList{name});
+    QFile saved;
+    const int savedFd = ::open(native.constData(), O_RDONLY);
+    QVERIFY(savedFd >= 0);
+    QVERIFY(saved.open(savedFd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    QCOMPARE(saved.readAll(), "old!\r\n"_ba);
+}
+
+void FileCommandsTest::messagesAreJapanese_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("open a missing file") << u"mnuFileOpen"_s << u"none.txt"_s;
+    QTest::newRow("open a folder") << u"mnuFileOpen"_s << u"folder"_s;
+    QTest::newRow("open a pipe") << u"mnuFileOpen"_s << u"pipe"_s;
+    QTest::newRow("open below a file") << u"mnuFileOpen"_s << u"plain.txt/doc.txt"_s;
+    QTest::newRow("save over a read-only file") << u"mnuFileSaveAs"_s << u"read-only.txt"_s;
+    QTest::newRow("save into a missing folder") << u"mnuFileSaveAs"_s << u"missing/doc.txt"_s;
+    QTest::newRow("save over a folder") << u"mnuFileSaveAs"_s << u"folder"_s;
+    QTest::newRow("save through a loop of links") << u"mnuFileSaveAs"_s << u"loop"_s;
+    QTest::newRow("save under too long a name") << u"mnuFileSaveAs"_s << QString(300, u'n');
+}
+
+// The messages of failed file commands are Japanese, the system's reason included, and
+// name the path once.
+void FileCommandsTest::messagesAreJapanese()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, target);
+    const JapaneseLocale japanese;
+    QVERIFY2(japanese.active(), "no locale ja_JP.UTF-8: scripts/install-deps makes it");
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(u"folder"_s));
+    writeFile(folder.filePath(u"plain.txt"_s), "x");
+    writeFile(folder.filePath(u"read-only.txt"_s), "x");
+    QVERIFY(QFile::setPermissions(folder.filePath(u"read-only.txt"_s), QFileDevice::ReadOwner));
+    QCOMPARE(::mkfifo(QFile::encodeName(folder.filePath(u"pipe"_s)).constData(), 0600), 0);
+    QVERIFY(QFile::link(u"loop"_s, folder.filePath(u"loop"_s)));
+    const QString path = folder.filePath(target);
+
+    ScriptedUser user;
+    user.paths = files({path});
+    MainWindow window(Ini(folder.path()), FilePath(), user.prompts());
+    type(window, u"text"_s);
+    run(window, qPrintable(command));
+
+    QCOMPARE(user.asked.size(), 1);
+    const QString message = user.asked.first().text;
+    QCOMPARE(message.count(path), 1);
+    static const QRegularExpression english(u"[A-Za-z]{2,}[ ,.:;'-]+[A-Za-z]{2,}"_s);
+    QVERIFY2(!english.match(QString(message).remove(path)).hasMatch(), qPrintable(message));
 }
 
 void FileCommandsTest::openFailureChangesNothing()

@@ -6,12 +6,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <optional>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +37,31 @@ QString save(const QString &path, QByteArrayView bytes)
         return {};
     return u"step %1 failed on %2: %3"_s.arg(int(error.operation))
         .arg(error.path.displayName(), QString::fromLocal8Bit(strerror(error.code)));
+}
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat st;
+    return stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The value of the extended attribute `name` of `path`, or "<none>".
+QByteArray attribute(const QString &path, const char *name)
+{
+    QByteArray value(4096, Qt::Uninitialized);
+    const ssize_t size =
+        lgetxattr(QFile::encodeName(path).constData(), name, value.data(), size_t(value.size()));
+    return size < 0 ? QByteArray("<none>") : value.left(size);
+}
+
+// Gives the file to the unprivileged user the tests save as, when they run as root.
+void giveToOtherUser(const QString &path)
+{
+    if (geteuid() == 0) {
+        const passwd *nobody = AsOtherUser::nobody();
+        QVERIFY(nobody);
+        QCOMPARE(chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
 }
 
 mode_t currentUmask()
@@ -234,6 +265,113 @@ private slots:
             QCOMPARE(readBytes(target), "old"_ba);
         if (kind == u"folder")
             QVERIFY(QFileInfo(target).isDir());
+    }
+
+    // A file in a folder that takes no new file, and a file with other names, are
+    // written in place: the same file, under every name, holds the new bytes.
+    void writesInPlace_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("folder not writable, longer text")
+            << u"folder not writable"_s << "the new text, longer than the old"_ba;
+        QTest::newRow("folder not writable, shorter text") << u"folder not writable"_s << "n"_ba;
+        QTest::newRow("hard link, longer text")
+            << u"hard link"_s << "new text\r\n"_ba.repeated(999);
+        QTest::newRow("hard link, emptied") << u"hard link"_s << QByteArray();
+    }
+
+    void writesInPlace()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, bytes);
+        const QString file = path(u"f"_s);
+        writeBytes(file, "the old text"_ba);
+        QStringList names{u"f"_s};
+        if (kind == u"hard link") {
+            QCOMPARE(link(QFile::encodeName(file).constData(),
+                          QFile::encodeName(path(u"other"_s)).constData()),
+                     0);
+            names << u"other"_s;
+        } else {
+            giveToOtherUser(file);
+            const int folderMode = geteuid() == 0 ? 0x7755 : 0x5555;
+            QVERIFY(QFile::setPermissions(dir->path(), QFileDevice::Permissions(folderMode)));
+        }
+        const ino_t inode = inodeOf(file);
+        std::optional<AsOtherUser> user;
+        if (kind == u"folder not writable")
+            user.emplace(); // for whom the folder's permissions count
+        const QString error = save(file, bytes);
+        user.reset();
+        QVERIFY(QFile::setPermissions(dir->path(), QFileDevice::Permissions(0x7700)));
+        QCOMPARE(error, QString());
+        QCOMPARE(inodeOf(file), inode);
+        for (const QString &name : names)
+            QCOMPARE(readBytes(path(name)), bytes);
+        QCOMPARE(entriesOf(dir->path()), names);
+    }
+
+    // A save by rename gives the new file the old one's extended attributes and ACL.
+    void keepsExtendedAttributesAndAcl()
+    {
+        QVERIFY(QFile::setPermissions(dir->path(), QFileDevice::Permissions(0x7777)));
+        const QString file = path(u"f"_s);
+        writeBytes(file, "old"_ba);
+        const QByteArray native = QFile::encodeName(file);
+        if (lsetxattr(native.constData(), "user.origin", "archive", 7, 0) != 0)
+            QSKIP("the file system of the temporary folder keeps no user attributes");
+        QCOMPARE(QProcess::execute(u"setfacl"_s, {u"-m"_s, u"u:nobody:rw"_s, file}), 0);
+        giveToOtherUser(file);
+        const QByteArray acl = attribute(file, "system.posix_acl_access");
+        QVERIFY(acl != "<none>");
+        const ino_t inode = inodeOf(file);
+        const mode_t mode = modeOf(file);
+
+        QString error;
+        {
+            const AsOtherUser user;
+            error = save(file, "new"_ba);
+        }
+        QCOMPARE(error, QString());
+        QCOMPARE(readBytes(file), "new"_ba);
+        QVERIFY(inodeOf(file) != inode); // replaced, not written in place
+        QCOMPARE(attribute(file, "user.origin"), "archive"_ba);
+        QCOMPARE(attribute(file, "system.posix_acl_access"), acl);
+        QCOMPARE(modeOf(file), mode);
+    }
+
+    // Temporary files of this program's pattern that no live save holds are removed by
+    // the next save into their folder; anything else stays.
+    void removesWhatKilledSavesLeft()
+    {
+        const QString file = path(u"f"_s);
+        writeBytes(file, "old"_ba);
+        const QStringList stale{u".f.tessera-abc123.tmp"_s, u".tessera-zz9.tmp"_s,
+                                u".other.txt.tessera-1.tmp"_s};
+        QStringList kept{u".f.abc.tmp"_s, u".f.tessera-ABC.tmp"_s, u"f.tessera-abc.tmp"_s,
+                         u".f.tessera-.tmp"_s, u".f.tessera-live.tmp"_s};
+        for (const QString &name : stale + kept)
+            writeBytes(path(name), "left"_ba);
+        QVERIFY(QDir(dir->path()).mkdir(u".f.tessera-folder.tmp"_s));
+        kept << u".f.tessera-folder.tmp"_s;
+        if (geteuid() == 0) {
+            writeBytes(path(u".f.tessera-theirs.tmp"_s), "left"_ba);
+            giveToOtherUser(path(u".f.tessera-theirs.tmp"_s));
+            kept << u".f.tessera-theirs.tmp"_s;
+        }
+        // A live save holds its temporary file locked.
+        const int live =
+            open(QFile::encodeName(path(u".f.tessera-live.tmp"_s)).constData(), O_RDONLY);
+        QVERIFY(live >= 0);
+        QCOMPARE(flock(live, LOCK_EX), 0);
+
+        QCOMPARE(save(file, "new"_ba), QString());
+        close(live);
+        kept << u"f"_s;
+        kept.sort();
+        QCOMPARE(entriesOf(dir->path()), kept);
+        QCOMPARE(readBytes(file), "new"_ba);
     }
 
     // A write that fails part-way (here: the file size limit, as a full disk would)
