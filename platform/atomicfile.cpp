@@ -175,18 +175,6 @@ Outcome replaceThrough(TemporaryFile::Kind kind, const FilePath &target, QByteAr
 
 } // namespace
 
-bool canReplaceFile(const FilePath &path)
-{
-    int errorCode = 0;
-    const FilePath target = resolveLinks(path, &errorCode);
-    if (target.isEmpty())
-        return false;
-    struct stat st;
-    if (stat(target.c_str(), &st) != 0)
-        return errno == ENOENT;
-    return replaceRefusal(st, target) == 0;
-}
-
 FileError writeFileAtomically(const FilePath &path, QByteArrayView bytes)
 {
     if (path.isEmpty())

@@ -19,8 +19,3 @@
 // Returns what failed, if anything. The old file is then untouched, except when only the
 // final sync of the folder failed, or when writing in place failed part-way.
 FileError writeFileAtomically(const FilePath &path, QByteArrayView bytes);
-
-// Whether writeFileAtomically may replace the file at `path` (after its links): true
-// when nothing is there yet, false for a folder, a device, or a file that the user may
-// not write or that has no write permission at all (read-only even for root).
-bool canReplaceFile(const FilePath &path);

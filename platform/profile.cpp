@@ -557,5 +557,6 @@ QString profileCharactersNotKept(const QString &file, const QString &value)
 bool createProfileFile(const QString &file, const QByteArray &bytes)
 {
     const FileLock lock(lockPathOf(file), lockPatience);
-    return !QFileInfo::exists(file) && writeFileAtomically(file, bytes);
+    return !QFileInfo::exists(file) &&
+           !writeFileAtomically(FilePath::fromText(file), bytes).failed();
 }
