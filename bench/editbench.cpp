@@ -1,5 +1,14 @@
 // In-process benchmarks: each operation of tessera beside the same work done on a bare
-// QPlainTextEdit (the floor), in the same run. scripts/bench prints their ratios.
+// QPlainTextEdit with the same settings (the floor), each followed by the repaint the
+// user waits for. Every figure is a fresh set-up and one measured action, so that the
+// first action after a set-up, where the stalls are, is what is measured.
+//
+//   tessera_bench [Google Benchmark options]   wall-clock times
+//   tessera_bench --instructions [REGEX]       under callgrind --instr-atstart=no: one
+//                                              dump of the instruction count per figure
+//   tessera_bench --memory                     heap in use after the history sequence,
+//                                              beside the same text set afresh (JSON)
+//   tessera_bench --list                       the names of the figures
 
 #include "aids/compose.h"
 #include "app/mainwindow.h"
@@ -7,19 +16,30 @@
 #include "readme/w_rm.h"
 
 #include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <iconv.h>
+#include <malloc.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -31,26 +51,38 @@ QTemporaryDir &scratch()
     return folder;
 }
 
-// A Japanese text of `bytes` bytes in CP932 with CR LF lines.
-QByteArray cp932Text(qsizetype bytes)
+void require(bool condition, const char *what)
 {
-    // 吾輩は猫である。名前はまだ無い。
+    if (!condition) {
+        std::fprintf(stderr, "tessera_bench: set-up failed: %s\n", what);
+        std::exit(2);
+    }
+}
+
+// A Japanese text of `bytes` bytes in CP932 whose lines end in `lineEnd`.
+QByteArray cp932Text(qsizetype bytes, const char *lineEnd = "\r\n")
+{
     const QByteArray line =
-        QByteArray::fromHex("8ce1944782cd944c82c582a082e98142967c914f82cd82dc82be96b382a281420d0a");
+        QByteArray::fromHex("8ce1944782cd944c82c582a082e98142967c914f82cd82dc82be96b382a28142") +
+        lineEnd; // 吾輩は猫である。名前はまだ無い。
     QByteArray text;
+    text.reserve(bytes + line.size());
     while (text.size() < bytes)
         text += line;
     text.truncate(bytes);
     return text;
 }
 
-QString sampleFile(qsizetype bytes)
+const char *const lineEndNames[] = {"crlf", "lf", "cr"};
+const char *const lineEnds[] = {"\r\n", "\n", "\r"};
+
+QString sampleFile(int lineEnd)
 {
-    const QString path = scratch().filePath(u"sample-%1.txt"_s.arg(bytes));
+    const QString path = scratch().filePath(u"sample-%1.txt"_s.arg(lineEnd));
     if (!QFile::exists(path)) {
         QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(cp932Text(bytes));
+        require(file.open(QIODevice::WriteOnly), "sample file");
+        file.write(cp932Text(57000, lineEnds[lineEnd]));
     }
     return path;
 }
@@ -82,142 +114,262 @@ QByteArray bareEncode(const QString &text)
                    QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2));
 }
 
+const QString &documentText(qsizetype bytes)
+{
+    static std::map<qsizetype, QString> texts;
+    QString &text = texts[bytes];
+    if (text.isEmpty() && bytes > 0)
+        text = bareDecode(cp932Text(bytes));
+    return text;
+}
+
+// Runs the event loop until the updates it has been asked for are painted.
+void paintPending()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
 // The document window, shown offscreen, with its settings in the scratch folder.
 struct Tessera
 {
     MainWindow window{Ini(scratch().path()), FilePath()};
     TextBox &box = *window.textBox();
 
-    Tessera() { window.show(); }
+    Tessera()
+    {
+        window.show();
+        paintPending();
+    }
     void run(const char *item)
     {
-        window.findChild<QAction *>(QString::fromLatin1(item))->trigger();
+        QAction *action = window.findChild<QAction *>(QString::fromLatin1(item));
+        require(action && action->isEnabled(), item);
+        action->trigger();
     }
 };
 
-// The floor: a bare QPlainTextEdit with a label that shows its length.
+// A QPlainTextEdit whose clipboard data is plain text, as tessera's.
+class PlainTextEdit : public QPlainTextEdit
+{
+protected:
+    QMimeData *createMimeDataFromSelection() const override
+    {
+        auto *data = new QMimeData;
+        data->setText(textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n'));
+        return data;
+    }
+};
+
+// The floor: a bare edit box with tessera's settings and size, and a label that shows
+// its length, in a window of tessera's size.
 struct Bare
 {
     QWidget window;
-    QPlainTextEdit edit{&window};
+    PlainTextEdit edit;
     QLabel count{&window};
 
     Bare()
     {
+        edit.setParent(&window);
         edit.setLineWrapMode(QPlainTextEdit::NoWrap);
+        edit.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         edit.resize(433, 370);
+        count.setGeometry(0, 370, 433, 17);
         QObject::connect(&edit, &QPlainTextEdit::textChanged, &count, [this] {
             count.setText(QString::number(edit.document()->characterCount() - 1));
         });
-        window.resize(433, 410);
+        window.resize(433, 405);
         window.show();
+        paintPending();
     }
 };
 
-void ReadDocument_Tessera(benchmark::State &state)
+using Action = std::function<void()>;
+
+struct Figure
 {
-    Tessera t;
-    const QString path = sampleFile(57000);
-    for (auto _ : state)
-        t.window.ReadDocumentFile(FilePath::fromText(path));
+    std::string name;
+    std::function<Action()> prepare; // sets up, and returns the measured action
+};
+
+std::vector<Figure> &figures()
+{
+    static std::vector<Figure> all;
+    return all;
 }
 
-void ReadDocument_Floor(benchmark::State &state)
+// Registers the two sides of a figure. `prepare` builds the fixture and returns the
+// action; the fixture lives as long as the action.
+template <typename Fixture, typename Setup, typename Act>
+void addSide(const std::string &name, Setup setup, Act act)
 {
-    Bare b;
-    const QString path = sampleFile(57000);
-    for (auto _ : state) {
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        b.edit.setPlainText(bareDecode(file.read(57000)));
+    figures().push_back({name, [setup, act] {
+                             auto fixture = std::make_shared<Fixture>();
+                             setup(*fixture);
+                             return Action([fixture, act] {
+                                 act(*fixture);
+                                 paintPending();
+                             });
+                         }});
+}
+
+void addReads()
+{
+    for (int lineEnd = 0; lineEnd < 3; ++lineEnd) {
+        const std::string name = std::string("read/") + lineEndNames[lineEnd];
+        addSide<Tessera>(
+            name + "/tessera", [](Tessera &) {},
+            [lineEnd](Tessera &t) {
+                t.window.ReadDocumentFile(FilePath::fromText(sampleFile(lineEnd)));
+            });
+        addSide<Bare>(
+            name + "/floor", [](Bare &) {},
+            [lineEnd](Bare &b) {
+                QFile file(sampleFile(lineEnd));
+                file.open(QIODevice::ReadOnly);
+                b.edit.setPlainText(bareDecode(file.read(57000)));
+            });
     }
 }
 
-void SaveDocument_Tessera(benchmark::State &state)
+void addSave()
 {
-    Tessera t;
-    t.window.ReadDocumentFile(FilePath::fromText(sampleFile(57000)));
-    const QString target = scratch().filePath(u"saved-tessera.txt"_s);
-    for (auto _ : state)
-        t.window.SaveProc(FilePath::fromText(target));
+    const QString target = scratch().filePath(u"saved.txt"_s);
+    addSide<Tessera>(
+        "save/tessera",
+        [](Tessera &t) { t.window.ReadDocumentFile(FilePath::fromText(sampleFile(0))); },
+        [target](Tessera &t) { t.window.SaveProc(FilePath::fromText(target)); });
+    addSide<Bare>(
+        "save/floor",
+        [](Bare &b) {
+            QFile source(sampleFile(0));
+            source.open(QIODevice::ReadOnly);
+            b.edit.setPlainText(bareDecode(source.readAll()));
+        },
+        [target](Bare &b) {
+            // QSaveFile does not sync; the same durable save syncs the file and its folder.
+            QSaveFile file(target);
+            file.open(QIODevice::WriteOnly);
+            file.write(bareEncode(b.edit.toPlainText().replace(u'\n', u"\r\n"_s) + u"\r\n"_s));
+            file.flush();
+            fsync(file.handle());
+            file.commit();
+            const int folder = open(QFile::encodeName(scratch().path()).constData(), O_RDONLY);
+            fsync(folder);
+            close(folder);
+        });
 }
 
-void SaveDocument_Floor(benchmark::State &state)
+// A document of `bytes` bytes with the caret on an empty line after it; with history,
+// then Select all, Cut, Undo, Undo (tessera's Undo is one level deep, so the second
+// one cuts again; the floor does the same with Undo and Redo).
+void prepareTessera(Tessera &t, qsizetype bytes, bool history)
 {
-    Bare b;
-    QFile source(sampleFile(57000));
-    source.open(QIODevice::ReadOnly);
-    b.edit.setPlainText(bareDecode(source.readAll()));
-    const QString target = scratch().filePath(u"saved-floor.txt"_s);
-    // QSaveFile does not sync; the same durable save syncs the file and its folder.
-    for (auto _ : state) {
-        QSaveFile file(target);
-        file.open(QIODevice::WriteOnly);
-        file.write(bareEncode(b.edit.toPlainText().replace(u'\n', u"\r\n"_s) + u"\r\n"_s));
-        file.flush();
-        fsync(file.handle());
-        file.commit();
-        const int folder = open(QFile::encodeName(scratch().path()).constData(), O_RDONLY);
-        fsync(folder);
-        close(folder);
-    }
-}
-
-// One typed character, from the key event to the count shown, on an empty last line
-// after a document of state.range(0) bytes.
-void TypeCharacter_Tessera(benchmark::State &state)
-{
-    Tessera t;
-    // Typed on a line of its own, so that every size shapes the same line.
-    t.box.setDocumentText(bareDecode(cp932Text(state.range(0))) + u"\r\n"_s);
+    t.box.setDocumentText(documentText(bytes) + u"\r\n"_s);
     t.box.setSelection(t.box.characterCount(), 0);
-    for (auto _ : state) {
-        QTest::keyClick(&t.box, Qt::Key_A);
-        state.PauseTiming();
-        QTest::keyClick(&t.box, Qt::Key_Backspace); // the line must not grow run by run
-        state.ResumeTiming();
-    }
-}
-
-void TypeCharacter_Floor(benchmark::State &state)
-{
-    Bare b;
-    b.edit.setPlainText(bareDecode(cp932Text(state.range(0))) + u"\n"_s);
-    b.edit.moveCursor(QTextCursor::End);
-    for (auto _ : state) {
-        QTest::keyClick(&b.edit, Qt::Key_A);
-        state.PauseTiming();
-        QTest::keyClick(&b.edit, Qt::Key_Backspace);
-        state.ResumeTiming();
-    }
-}
-
-void SelectAllCutPaste_Tessera(benchmark::State &state)
-{
-    Tessera t;
-    const QString text = bareDecode(cp932Text(57000));
-    for (auto _ : state) {
-        state.PauseTiming();
-        t.box.setDocumentText(text);
-        state.ResumeTiming();
+    paintPending();
+    if (history) {
         t.run("mnuEditAll");
         t.run("mnuEditCut");
-        t.run("mnuEditPaste");
+        t.run("mnuEditUndo");
+        require(t.box.characterCount() > 2, "undo of the cut");
+        t.run("mnuEditUndo");
+        require(t.box.characterCount() == 0, "second undo");
+        paintPending();
     }
 }
 
-void SelectAllCutPaste_Floor(benchmark::State &state)
+void prepareBare(Bare &b, qsizetype bytes, bool history)
 {
-    Bare b;
-    const QString text = bareDecode(cp932Text(57000));
-    for (auto _ : state) {
-        state.PauseTiming();
-        b.edit.setPlainText(text);
-        state.ResumeTiming();
+    b.edit.setPlainText(documentText(bytes) + u"\n"_s);
+    b.edit.moveCursor(QTextCursor::End);
+    paintPending();
+    if (history) {
         b.edit.selectAll();
         b.edit.cut();
-        b.edit.paste();
+        b.edit.undo();
+        b.edit.redo();
+        require(b.edit.document()->isEmpty(), "floor history");
+        paintPending();
     }
+}
+
+const QString pastedLine = u"吾輩は猫である。名前はまだ無い。\r\n"_s;
+
+void setClipboardLine()
+{
+    QApplication::clipboard()->setText(pastedLine);
+}
+
+void addEdits()
+{
+    const qsizetype sizes[] = {0, 57000, 1'000'000, 5'000'000, 20'000'000};
+    using TesseraAct = std::function<void(Tessera &)>;
+    using BareAct = std::function<void(Bare &)>;
+    const std::vector<std::tuple<const char *, TesseraAct, BareAct>> actions = {
+        {"type", [](Tessera &t) { QTest::keyClick(&t.box, Qt::Key_A); },
+         [](Bare &b) { QTest::keyClick(&b.edit, Qt::Key_A); }},
+        {"enter", [](Tessera &t) { QTest::keyClick(&t.box, Qt::Key_Return); },
+         [](Bare &b) { QTest::keyClick(&b.edit, Qt::Key_Return); }},
+        {"paste", [](Tessera &t) { t.run("mnuEditPaste"); }, [](Bare &b) { b.edit.paste(); }},
+        {"letter", [](Tessera &t) { t.box.replaceSelection(ComposeLetter(Letter::Normal)); },
+         [](Bare &b) {
+             b.edit.insertPlainText(ComposeLetter(Letter::Normal));
+             b.edit.ensureCursorVisible();
+         }},
+    };
+    for (const auto &[action, tesseraAct, bareAct] : actions) {
+        for (const qsizetype bytes : sizes) {
+            for (const bool history : {false, true}) {
+                if (bytes == 0 && (history || std::string(action) != "type"))
+                    continue;
+                const std::string name = std::string(action) + "/" + std::to_string(bytes) +
+                                         (history ? "/history" : "/fresh");
+                addSide<Tessera>(
+                    name + "/tessera",
+                    [bytes, history](Tessera &t) {
+                        prepareTessera(t, bytes, history);
+                        setClipboardLine();
+                    },
+                    tesseraAct);
+                addSide<Bare>(
+                    name + "/floor",
+                    [bytes, history](Bare &b) {
+                        prepareBare(b, bytes, history);
+                        setClipboardLine();
+                    },
+                    bareAct);
+            }
+        }
+    }
+}
+
+void addSelectAllCutPaste()
+{
+    addSide<Tessera>(
+        "cutpaste/tessera",
+        [](Tessera &t) {
+            t.box.setDocumentText(documentText(57000));
+            paintPending();
+        },
+        [](Tessera &t) {
+            t.run("mnuEditAll");
+            t.run("mnuEditCut");
+            t.run("mnuEditPaste");
+        });
+    addSide<Bare>(
+        "cutpaste/floor",
+        [](Bare &b) {
+            b.edit.setPlainText(documentText(57000));
+            paintPending();
+        },
+        [](Bare &b) {
+            b.edit.selectAll();
+            b.edit.cut();
+            b.edit.paste();
+        });
 }
 
 // The writing aids: composing and inserting at the caret, beside inserting the finished
@@ -230,12 +382,10 @@ QString composeAid(int aid)
     case 1:
         return *ComposeCharacterLine(u"☆", characterLineCount(u"1E+150"));
     case 2:
-        return ComposeLetter(Letter::Normal);
-    case 3:
         return ComposeBarGraph({100, {100, 80, 60, 40, 20}}).text;
-    case 4:
+    case 3:
         return ComposeRandomSentence({1, 2, 3, 4, 5, 6});
-    case 5:
+    case 4:
         return ComposePicture(Picture::Sea);
     default: {
         static const ReadmeFields initialEntries = [] {
@@ -247,54 +397,118 @@ QString composeAid(int aid)
     }
 }
 
-const char *const aidNames[] = {"line of 10", "line at its bound", "letter", "bar graph",
-                                "random",     "sea picture",       "readme"};
+const char *const aidNames[] = {"line10", "linebound", "bargraph", "random", "sea", "readme"};
 
-void InsertAid_Tessera(benchmark::State &state)
+void addAids()
 {
-    Tessera t;
-    const int aid = int(state.range(0));
-    state.SetLabel(aidNames[aid]);
-    for (auto _ : state) {
-        t.box.replaceSelection(composeAid(aid));
-        state.PauseTiming();
-        t.box.setDocumentText(QString());
-        state.ResumeTiming();
+    for (int aid = 0; aid < 6; ++aid) {
+        const std::string name = std::string("aid/") + aidNames[aid];
+        addSide<Tessera>(
+            name + "/tessera", [](Tessera &) {},
+            [aid](Tessera &t) { t.box.replaceSelection(composeAid(aid)); });
+        addSide<Bare>(
+            name + "/floor", [](Bare &) {},
+            [aid](Bare &b) {
+                b.edit.insertPlainText(composeAid(aid));
+                b.edit.ensureCursorVisible();
+            });
     }
 }
 
-void InsertAid_Floor(benchmark::State &state)
+void registerFigures()
 {
-    Bare b;
-    const int aid = int(state.range(0));
-    state.SetLabel(aidNames[aid]);
-    const QString text = composeAid(aid);
-    for (auto _ : state) {
-        b.edit.insertPlainText(text);
-        b.edit.ensureCursorVisible();
-        state.PauseTiming();
-        b.edit.clear();
-        state.ResumeTiming();
+    addReads();
+    addSave();
+    addEdits();
+    addSelectAllCutPaste();
+    addAids();
+}
+
+int runInstructions(const QString &filter)
+{
+    const QRegularExpression pattern(filter);
+    for (const Figure &figure : figures()) {
+        if (!pattern.match(QString::fromStdString(figure.name)).hasMatch())
+            continue;
+        Action act = figure.prepare();
+        CALLGRIND_START_INSTRUMENTATION;
+        CALLGRIND_TOGGLE_COLLECT;
+        act();
+        CALLGRIND_TOGGLE_COLLECT;
+        CALLGRIND_DUMP_STATS_AT(figure.name.c_str());
+        CALLGRIND_STOP_INSTRUMENTATION;
     }
+    return 0;
+}
+
+size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Heap held by a document window: after the history sequence, and with the text it then
+// has set afresh.
+int runMemory()
+{
+    std::printf("{");
+    const char *separator = "";
+    for (const qsizetype bytes : {57000, 1'000'000, 5'000'000, 20'000'000}) {
+        malloc_trim(0);
+        const size_t before = heapInUse();
+        size_t afterHistory = 0;
+        QString text;
+        {
+            Tessera t;
+            prepareTessera(t, bytes, true);
+            QApplication::clipboard()->clear();
+            afterHistory = heapInUse() - before;
+            text = t.box.text();
+        }
+        malloc_trim(0);
+        const size_t base = heapInUse();
+        size_t afresh = 0;
+        {
+            Tessera t;
+            t.box.setDocumentText(text);
+            paintPending();
+            afresh = heapInUse() - base;
+        }
+        std::printf("%s\"%lld\": {\"history\": %zu, \"afresh\": %zu}", separator,
+                    static_cast<long long>(bytes), afterHistory, afresh);
+        separator = ", ";
+    }
+    std::printf("}\n");
+    return 0;
 }
 
 } // namespace
-
-BENCHMARK(ReadDocument_Tessera)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ReadDocument_Floor)->Unit(benchmark::kMicrosecond);
-BENCHMARK(SaveDocument_Tessera)->Unit(benchmark::kMicrosecond);
-BENCHMARK(SaveDocument_Floor)->Unit(benchmark::kMicrosecond);
-BENCHMARK(TypeCharacter_Tessera)->Arg(0)->Arg(57000)->Arg(5'000'000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(TypeCharacter_Floor)->Arg(0)->Arg(57000)->Arg(5'000'000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(SelectAllCutPaste_Tessera)->Unit(benchmark::kMicrosecond);
-BENCHMARK(SelectAllCutPaste_Floor)->Unit(benchmark::kMicrosecond);
-BENCHMARK(InsertAid_Tessera)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
-BENCHMARK(InsertAid_Floor)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    registerFigures();
+    if (argc > 1 && std::string(argv[1]) == "--instructions")
+        return runInstructions(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
+    if (argc > 1 && std::string(argv[1]) == "--memory")
+        return runMemory();
+    if (argc > 1 && std::string(argv[1]) == "--list") {
+        for (const Figure &figure : figures())
+            std::printf("%s\n", figure.name.c_str());
+        return 0;
+    }
+
+    for (const Figure &figure : figures()) {
+        benchmark::RegisterBenchmark(figure.name.c_str(),
+                                     [prepare = figure.prepare](benchmark::State &state) {
+                                         Action act = prepare();
+                                         for (auto _ : state)
+                                             act();
+                                     })
+            ->Iterations(1)
+            ->Unit(benchmark::kMicrosecond);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

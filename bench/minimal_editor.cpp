@@ -11,6 +11,10 @@ int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     QPlainTextEdit edit;
+    // The settings of tessera's edit box, which lay out and paint alike.
+    edit.setLineWrapMode(QPlainTextEdit::NoWrap);
+    edit.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     if (argc > 1) {
         QFile file(QFile::decodeName(argv[1]));
         if (file.open(QIODevice::ReadOnly)) {
@@ -28,7 +32,8 @@ int main(int argc, char **argv)
         }
     }
     edit.setWindowTitle(QStringLiteral("minimal"));
-    edit.resize(433, 410);
+    // tessera's window: a client area of 433 × 387 pixels below an 18-pixel menu bar.
+    edit.resize(433, 405);
     edit.show();
     return application.exec();
 }

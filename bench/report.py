@@ -1,35 +1,135 @@
-"""Turns the benchmark runs into the table of figures, each beside its floor."""
+"""Turns the benchmark runs into the tables of RESULTS.md, each figure beside its floor.
+
+    report.py BENCHMARKS_JSON INSTRUCTIONS_JSON MEMORY_JSON STARTUP_JSON
+
+Goals are decided on instruction counts; the wall-clock medians stand beside them.
+"""
 
 import json
 import os
 import platform
-import subprocess
 import sys
 
+LINE_ENDS = {"crlf": "CR LF", "lf": "LF", "cr": "CR"}
+SIZES = {"0": "empty", "57000": "57 KB", "1000000": "1 MB", "5000000": "5 MB",
+         "20000000": "20 MB"}
+ACTIONS = {"type": "typed character", "enter": "Enter", "paste": "paste of a line",
+           "letter": "letter inserted"}
+AIDS = {"line10": "line of 10", "linebound": "line at its bound", "bargraph": "bar graph",
+        "random": "random sentence", "sea": "sea picture", "readme": "readme"}
 
-def medians(path):
+
+def describe(figure):
+    parts = figure.split("/")
+    if parts[0] == "read":
+        return f"ReadDocumentFile, 57000-byte CP932 file, {LINE_ENDS[parts[1]]} lines"
+    if parts[0] == "save":
+        return "save of that document"
+    if parts[0] == "cutpaste":
+        return "Select all, Cut, Paste of 57000 bytes"
+    if parts[0] == "aid":
+        return f"insertion: {AIDS[parts[1]]}"
+    history = ", after the history sequence" if parts[2] == "history" else ""
+    return f"{ACTIONS[parts[0]]}, {SIZES[parts[1]]} document{history}"
+
+
+def wall_clock(path):
     with open(path) as f:
         data = json.load(f)
     result = {}
     for row in data["benchmarks"]:
         if row.get("aggregate_name") == "median":
-            result[row["run_name"]] = (row["real_time"], row.get("label", ""))
+            name = row["run_name"].removesuffix("/iterations:1")
+            result[name] = row["real_time"]
     return result
 
 
-def describe(name, label):
-    what, _, argument = name.partition("/")
-    titles = {
-        "ReadDocument": "ReadDocumentFile, 57000-byte CP932 file",
-        "SaveDocument": "save of that document",
-        "SelectAllCutPaste": "Select all, Cut, Paste of 57000 bytes",
-    }
-    if what == "TypeCharacter":
-        size = {"0": "empty", "57000": "57000-byte", "5000000": "5 MB"}[argument]
-        return f"one typed character, {size} document"
-    if what == "InsertAid":
-        return f"insertion: {label}"
-    return titles[what]
+def verdict(ratio, goal):
+    return "met" if ratio <= goal else "**missed**"
+
+
+def row(title, ours, floor, our_time, floor_time, unit, goal):
+    ratio = ours / floor
+    time_ratio = our_time / floor_time if floor_time else float("nan")
+    return (f"| {title} | {ours / 1e6:.3f} M | {floor / 1e6:.3f} M | {ratio:.2f} "
+            f"| {our_time:.1f} {unit} | {floor_time:.1f} {unit} | {time_ratio:.2f} "
+            f"| ≤ {goal} | {verdict(ratio, goal)} |")
+
+
+HEADER = ["| figure | tessera (instructions) | floor | ratio | tessera (time) | floor | ratio "
+          "| goal | |",
+          "|---|---:|---:|---:|---:|---:|---:|---|---|"]
+
+
+def startup_table(startup):
+    t, m = startup["tessera"], startup["minimal"]
+    lines = ["## Start-up to the first frame", "",
+             "The whole process, from its start to its window's first painted frame, "
+             "with a 57000-byte CP932 file; the floor is bench/minimal_editor.cpp at "
+             "tessera's window size.", ""] + HEADER
+    for document in ("crlf", "lf", "cr"):
+        lines.append(row(f"start-up, {LINE_ENDS[document]} lines", t[document]["instructions"],
+                         m[document]["instructions"], t[document]["ms"], m[document]["ms"], "ms",
+                         1.05))
+    lines += ["", "| figure | tessera | beside | ratio | goal | |", "|---|---:|---:|---:|---|---|"]
+    crlf = t["crlf"]
+    for document in ("lf", "cr"):
+        ours = t[document]
+        for what, key, scale, unit in (("instructions", "instructions", 1e6, "M"),
+                                       ("peak memory", "peak_kib", 1024, "MiB")):
+            ratio = ours[key] / crlf[key]
+            lines.append(f"| {LINE_ENDS[document]} start-up beside CR LF, {what} "
+                         f"| {ours[key] / scale:.3f} {unit} | {crlf[key] / scale:.3f} {unit} "
+                         f"| {ratio:.2f} | ≤ 1.05 | {verdict(ratio, 1.05)} |")
+    ratio = crlf["peak_kib"] / m["crlf"]["peak_kib"]
+    lines.append(f"| peak memory at the first frame, beside the floor "
+                 f"| {crlf['peak_kib'] / 1024:.1f} MiB | {m['crlf']['peak_kib'] / 1024:.1f} MiB "
+                 f"| {ratio:.2f} | ≤ 1.10 | {verdict(ratio, 1.10)} |")
+    return lines
+
+
+def figure_order(name):
+    parts = name.split("/")
+    kinds = ["read", "save", "type", "enter", "paste", "letter", "cutpaste", "aid"]
+    size = int(parts[1]) if parts[1].isdigit() else 0
+    return (kinds.index(parts[0]), size, parts[2] if len(parts) > 3 else "", name)
+
+
+def actions_table(times, counts):
+    lines = ["## Actions", "",
+             "Each figure is a fresh set-up and one measured action, with the repaint that "
+             "follows it; the floor is the same work on a bare QPlainTextEdit with tessera's "
+             "settings (no wrap, both scroll bars always on, same size, plain-text clipboard). "
+             "The history sequence is Select all, Cut, Undo, Undo from the menu (tessera's "
+             "Undo is one level deep, so the second one cuts again; the floor does Undo and "
+             "Redo).", ""] + HEADER
+    figures = sorted({n.rsplit("/", 1)[0] for n in counts}, key=figure_order)
+    for figure in figures:
+        ours, floor = counts[figure + "/tessera"], counts[figure + "/floor"]
+        lines.append(row(describe(figure), ours, floor, times.get(figure + "/tessera", 0),
+                         times.get(figure + "/floor", 0), "µs", 1.25))
+    lines += ["", "| figure | tessera | beside | ratio | goal | |", "|---|---:|---:|---:|---|---|"]
+    crlf = counts["read/crlf/tessera"]
+    for document in ("lf", "cr"):
+        ours = counts[f"read/{document}/tessera"]
+        lines.append(f"| ReadDocumentFile, {LINE_ENDS[document]} beside CR LF, instructions "
+                     f"| {ours / 1e6:.3f} M | {crlf / 1e6:.3f} M | {ours / crlf:.2f} | ≤ 1.05 "
+                     f"| {verdict(ours / crlf, 1.05)} |")
+    return lines
+
+
+def memory_table(memory):
+    lines = ["## Memory after the history sequence", "",
+             "Heap in use by the document window (malloc's count) after the history sequence, "
+             "beside a window with the text it then has set afresh.", "",
+             "| document | after the sequence | text set afresh | ratio | goal | |",
+             "|---|---:|---:|---:|---|---|"]
+    for size, values in memory.items():
+        ratio = values["history"] / values["afresh"]
+        lines.append(f"| {SIZES[size]} | {values['history'] / 2**20:.2f} MiB "
+                     f"| {values['afresh'] / 2**20:.2f} MiB | {ratio:.2f} | ≤ 1.10 "
+                     f"| {verdict(ratio, 1.10)} |")
+    return lines
 
 
 def machine():
@@ -43,33 +143,17 @@ def machine():
 
 
 def main():
-    benchmarks, startup_path = sys.argv[1], sys.argv[2]
-    runs = medians(benchmarks)
-    lines = ["| figure | tessera | floor | ratio | goal |", "|---|---:|---:|---:|---|"]
-    # In the order the benchmarks are registered, whatever order the runs came in.
-    order = ["ReadDocument", "SaveDocument", "TypeCharacter", "SelectAllCutPaste", "InsertAid"]
-    names = sorted((n for n in runs if "_Tessera" in n),
-                   key=lambda n: (order.index(n.split("_")[0]),
-                                  int(n.partition("/")[2] or 0)))
-    for name in names:
-        time, label = runs[name]
-        floor_name = name.replace("_Tessera", "_Floor")
-        floor = runs[floor_name][0]
-        lines.append(f"| {describe(name.replace('_Tessera', ''), label)} | {time:.1f} µs "
-                     f"| {floor:.1f} µs | {time / floor:.2f} | ≤ 1.25 |")
-    empty = runs["TypeCharacter_Tessera/0"][0]
-    large = runs["TypeCharacter_Tessera/5000000"][0]
-    lines.append(f"| typed character: 5 MB beside empty | {large:.1f} µs | {empty:.1f} µs "
-                 f"| {large / empty:.2f} | ≤ 2 |")
-    with open(startup_path) as f:
+    times = wall_clock(sys.argv[1])
+    with open(sys.argv[2]) as f:
+        counts = json.load(f)
+    with open(sys.argv[3]) as f:
+        memory = json.load(f)
+    with open(sys.argv[4]) as f:
         startup = json.load(f)
-    t, m = startup["tessera"], startup["minimal"]
-    lines.append(f"| start-up to the window mapped, 57000-byte file | {t['startup_ms']:.1f} ms "
-                 f"| {m['startup_ms']:.1f} ms | {t['startup_ms'] / m['startup_ms']:.2f} | ≤ 1.15 |")
-    lines.append(f"| peak memory (maximum resident set) | {t['peak_kib'] / 1024:.1f} MiB "
-                 f"| {m['peak_kib'] / 1024:.1f} MiB | {t['peak_kib'] / m['peak_kib']:.2f} | ≤ 1.10 |")
-    print("Machine: " + machine())
-    print()
+    lines = ["Machine: " + machine(), ""]
+    lines += startup_table(startup) + [""]
+    lines += actions_table(times, counts) + [""]
+    lines += memory_table(memory)
     print("\n".join(lines))
 
 
