@@ -29,7 +29,7 @@ def count_group(bench, group, folder):
         with open(path) as f:
             for line in f:
                 if line.startswith("desc: Trigger: Client Request: "):
-                    name = line.split(": ", 2)[2].strip()
+                    name = line.removeprefix("desc: Trigger: Client Request: ").strip()
                 elif line.startswith("totals:"):
                     total = int(line.split()[1])
         if name:
