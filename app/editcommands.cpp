@@ -51,10 +51,13 @@ void MainWindow::jumpTo(int position)
 
 void MainWindow::showFileInformation()
 {
-    m_prompts.ask(this, {Texts::fileInformationTitle,
-                         Texts::characterCountLabel + plainDecimal(Text->characterCount()) + u'\n' +
-                             documentPath(),
-                         Question::Buttons::Ok, Question::Icon::Information});
+    QString text =
+        Texts::characterCountLabel + plainDecimal(Text->characterCount()) + u'\n' + documentPath();
+    // A document that has a file also names the encoding it is written in.
+    if (!isUntitled())
+        text += u'\n' + Texts::encodingLabel + Texts::encodingName(m_encoding);
+    m_prompts.ask(this, {Texts::fileInformationTitle, text, Question::Buttons::Ok,
+                         Question::Icon::Information});
 }
 
 void MainWindow::showAbout()

@@ -30,8 +30,10 @@ MainWindow::SaveResult MainWindow::SaveProc(const FilePath &path)
     QString unencodable;
     QByteArray bytes = encodeDocument(text, encoding, &unencodable);
     if (!unencodable.isEmpty()) {
-        const Question question{Question::confirmTitle, Texts::unencodableQuestion.arg(unencodable),
-                                Question::Buttons::YesNo, Question::Icon::Question};
+        const Question question{
+            Question::confirmTitle,
+            Texts::unencodableQuestion.arg(Texts::encodingName(encoding), unencodable),
+            Question::Buttons::YesNo, Question::Icon::Question};
         if (m_prompts.ask(this, question) != QMessageBox::Yes)
             return SaveResult::Declined;
         encoding = DocumentEncoding::Utf8;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/documentcodec.h"
+
 #include <QString>
 
 // The document window's own texts, beside the menu captions of menutree.cpp.
@@ -18,6 +20,29 @@ inline const QString unsavedQuestion = u"文書は保存されていません。
 
 inline const QString fileInformationTitle = u"ファイル情報"_s;
 inline const QString characterCountLabel = u"文字数  "_s;
+inline const QString encodingLabel = u"文字コード  "_s;
+
+// The name of a document's encoding, for the file information and the save question.
+inline QString encodingName(DocumentEncoding encoding)
+{
+    switch (encoding) {
+    case DocumentEncoding::Utf8:
+        return u"UTF-8"_s;
+    case DocumentEncoding::Utf8WithBom:
+        return u"UTF-8 (BOM付き)"_s;
+    case DocumentEncoding::Utf16LE:
+        return u"UTF-16LE (BOM付き)"_s;
+    case DocumentEncoding::Utf16BE:
+        return u"UTF-16BE (BOM付き)"_s;
+    case DocumentEncoding::EucJp:
+        return u"EUC-JP"_s;
+    case DocumentEncoding::Iso2022Jp:
+        return u"JIS (ISO-2022-JP)"_s;
+    case DocumentEncoding::Cp932:
+        break;
+    }
+    return u"シフトJIS (CP932)"_s;
+}
 
 // Messages of failed file operations, followed by the path and the reason, a line each.
 inline const QString errorTitle = u"エラー"_s;
@@ -38,9 +63,9 @@ inline const QString replaceFailed = u"ファイルを置き換えられませ�
 inline const QString syncFolderFailed = u"フォルダーの更新をディスクに書き込めません（%1）"_s;
 inline const QString notRegularFile = u"通常のファイルではありません"_s;
 
-// Questions before a save that would lose something; %1 is filled in.
+// Questions before a save that would lose something; %1 and %2 are filled in.
 inline const QString unencodableQuestion =
-    u"この文書には、シフトJIS(CP932)で保存できない文字があります: %1\r\n"
+    u"この文書には、%1で保存できない文字があります: %2\r\n"
     u"UTF-8で保存しますか？（「いいえ」では保存しません。）"_s;
 inline const QString cutFileQuestion =
     u"このファイルは長すぎたため、先頭の57000バイトだけを読み込みました。\r\n"

@@ -1,13 +1,16 @@
 // The document round trip: any bytes as a file, read with ReadDocumentFile into the
 // window and written with SaveProc. The window holds the text as it was decoded, the
-// save asks nothing, and the file holds the bytes read followed by CR LF; in CP932 only
-// the duplicate codes may come back as the codes Windows writes for them.
+// save asks nothing, and the file holds the bytes read followed by the text's CR LF in
+// their encoding; in CP932 only the duplicate codes may come back as the codes Windows
+// writes for them. Besides, the same bytes read in every other encoding than CP932 are
+// written back unchanged.
 
 #include "duplicates.h"
 #include "fuzzinput.h"
 
 #include "app/mainwindow.h"
 #include "app/textbox.h"
+#include "platform/documentcodec.h"
 
 #include <QApplication>
 #include <QFile>
@@ -79,15 +82,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (read.endsWith('\x1A'))
         read.chop(1);
 
+    for (DocumentEncoding encoding :
+         {DocumentEncoding::Utf8, DocumentEncoding::Utf8WithBom, DocumentEncoding::Utf16LE,
+          DocumentEncoding::Utf16BE, DocumentEncoding::EucJp, DocumentEncoding::Iso2022Jp}) {
+        const QByteArrayView mark = byteOrderMark(encoding);
+        const QByteArray marked = read.startsWith(mark) ? read : mark.toByteArray() + read;
+        FUZZ_CHECK(encodeDocument(decodeDocumentAs(marked, encoding), encoding) == marked);
+    }
+
     questions = 0;
     FUZZ_CHECK(window->SaveProc(FilePath::fromText(target)) == MainWindow::SaveResult::Saved);
     FUZZ_CHECK(questions == 0 && !window->textBox()->isModified());
     const QByteArray saved = contents(target);
-    FUZZ_CHECK(saved.endsWith("\r\n"));
-    const QByteArrayView body = QByteArrayView(saved).chopped(2);
-    if (file.document.encoding == DocumentEncoding::Cp932)
-        FUZZ_CHECK(sameButDuplicates(read, body));
-    else
-        FUZZ_CHECK(body == read);
+    const DocumentEncoding encoding = file.document.encoding;
+    if (encoding == DocumentEncoding::Cp932) {
+        FUZZ_CHECK(saved.endsWith("\r\n"));
+        FUZZ_CHECK(sameButDuplicates(read, QByteArrayView(saved).chopped(2)));
+    } else {
+        FUZZ_CHECK(saved.startsWith(read));
+        FUZZ_CHECK(saved == encodeDocument(file.document.text + u"\r\n"_s, encoding));
+    }
     return 0;
 }

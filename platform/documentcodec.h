@@ -5,8 +5,9 @@
 #include <QString>
 #include <QStringView>
 
-// How a document's bytes were read, and so how they are written back.
-enum class DocumentEncoding { Cp932, Utf8, Utf8WithBom };
+// How a document's bytes were read, and so how they are written back. The UTF-16 forms
+// always carry their byte order mark.
+enum class DocumentEncoding { Cp932, Utf8, Utf8WithBom, Utf16LE, Utf16BE, EucJp, Iso2022Jp };
 
 struct DecodedDocument
 {
@@ -14,14 +15,20 @@ struct DecodedDocument
     DocumentEncoding encoding = DocumentEncoding::Cp932;
 };
 
-// A document is UTF-8 when it opens with the UTF-8 byte order mark (which is not part of
-// the text), or when its bytes are valid UTF-8 holding at least one multi-byte sequence;
-// `cutAtLimit` says the bytes end where a length limit cut the file, so an incomplete
-// sequence at the very end does not count against UTF-8. Everything else is CP932.
-// Bytes that do not decode are kept reversibly (U+DC00 + byte) in either encoding.
+// Reads a document in the encoding its bytes show (see decodeDetected); a byte
+// order mark is not part of the text. `cutAtLimit` says the bytes end where a length
+// limit cut the file, so a character cut short at the very end does not count against an
+// encoding. Bytes that do not decode are kept reversibly (U+DC00 + byte) in every encoding.
 DecodedDocument decodeDocument(QByteArrayView bytes, bool cutAtLimit);
 
-// The bytes of `text` in `encoding` (with the mark for Utf8WithBom). Characters that the
-// encoding cannot hold are appended to `unencodable`, as encodeCp932 does.
+// The text of `bytes` read in `encoding`, without its byte order mark when it has one.
+QString decodeDocumentAs(QByteArrayView bytes, DocumentEncoding encoding);
+
+// The bytes of `text` in `encoding` (with the mark for the encodings that have one).
+// Characters that the encoding cannot hold are written as '?' and appended to
+// `unencodable`, each distinct character once.
 QByteArray encodeDocument(QStringView text, DocumentEncoding encoding,
                           QString *unencodable = nullptr);
+
+// The byte order mark that opens a document in `encoding`; empty for those without.
+QByteArrayView byteOrderMark(DocumentEncoding encoding);

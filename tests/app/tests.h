@@ -85,5 +85,6 @@ private slots:
     void selectionAndJumps();
     void viewChangesLookOnly();
     void fileInformationCountsCrLfAsTwo();
+    void fileInformationNamesTheEncoding();
     void aboutShowsTheProgram();
 };

@@ -309,6 +309,22 @@ void EditCommandsTest::fileInformationCountsCrLfAsTwo()
     QCOMPARE(f.asked.first().icon, Question::Icon::Information);
 }
 
+void EditCommandsTest::fileInformationNamesTheEncoding()
+{
+    Fixture f;
+    const QString path = f.folder.filePath(u"euc.txt"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\xc6\xfc\xcb\xdc\r\n");
+    file.close();
+    QCOMPARE(f.window.ReadDocumentFile(FilePath::fromText(path)).status,
+             DocumentFile::Status::Read);
+    f.window.setDocumentPath(FilePath::fromText(path));
+    f.run("mnuHelpSys");
+    QCOMPARE(f.asked.size(), 1);
+    QCOMPARE(f.asked.first().text, u"文字数  4\n"_s + path + u"\n文字コード  EUC-JP"_s);
+}
+
 void EditCommandsTest::aboutShowsTheProgram()
 {
     About about;

@@ -339,6 +339,16 @@ void FileCommandsTest::asksBeforeLosingText_data()
     QTest::newRow("UTF-8 stays UTF-8")
         << QByteArray("\xef\xbb\xbf\xc3\xa9") << u"😀"_s << QMessageBox::Yes << QString()
         << QByteArray("\xef\xbb\xbf\xc3\xa9\xf0\x9f\x98\x80\r\n");
+    QTest::newRow("ISO-2022-JP stays ISO-2022-JP")
+        << QByteArray("\x1b$BF|\x1b(B") << u"本"_s << QMessageBox::Yes << QString()
+        << QByteArray("\x1b$BF|K\\\x1b(B\r\n");
+    QTest::newRow("UTF-16LE keeps its mark")
+        << "\xff\xfe\x41\0"_ba << u"😀"_s << QMessageBox::Yes << QString()
+        << "\xff\xfe\x41\0\x3d\xd8\0\xde\r\0\n\0"_ba;
+    QTest::newRow("Hangul in EUC-JP, Yes saves UTF-8")
+        << QByteArray("\xc6\xfc\xcb\xdc") << u"한"_s << QMessageBox::Yes
+        << u"EUC-JPで保存できない文字があります: 한"_s
+        << QByteArray("\xe6\x97\xa5\xe6\x9c\xac\xed\x95\x9c\r\n");
 }
 
 void FileCommandsTest::asksBeforeLosingText()

@@ -1,0 +1,147 @@
+#include "eucjp.h"
+
+#include "jis.h"
+#include "keptbytes.h"
+
+namespace {
+
+constexpr unsigned singleShift2 = 0x8E; // half-width katakana follows
+constexpr unsigned singleShift3 = 0x8F; // a JIS X 0212 code follows
+
+bool isCodeByte(unsigned b)
+{
+    return b >= 0xA1 && b <= 0xFE;
+}
+
+bool isKatakanaByte(unsigned b)
+{
+    return b >= 0xA1 && b <= 0xDF;
+}
+
+// The length of the sequence that the byte `b` starts (1 for ASCII), 0 when none does.
+int sequenceLength(unsigned b)
+{
+    if (b < 0x80)
+        return 1;
+    if (b == singleShift2 || isCodeByte(b))
+        return 2;
+    if (b == singleShift3)
+        return 3;
+    return 0;
+}
+
+// Whether the bytes after the first of a `length`-byte sequence at p have their shape.
+bool hasShape(const unsigned char *p, int length)
+{
+    for (int k = 1; k < length; ++k) {
+        if (!(p[0] == singleShift2 ? isKatakanaByte(p[k]) : isCodeByte(p[k])))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString decodeEucJp(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    QString text(n, Qt::Uninitialized);
+    auto *out = reinterpret_cast<char16_t *>(text.data());
+    char16_t *const begin = out;
+
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned b = p[i];
+        if (b < 0x80) {
+            *out++ = char16_t(b);
+            ++i;
+            continue;
+        }
+        const int length = sequenceLength(b);
+        char16_t ch = 0;
+        if (length > 0 && i + length <= n && hasShape(p + i, length)) {
+            if (b == singleShift2)
+                ch = char16_t(0xFF61 + (p[i + 1] - 0xA1));
+            else if (b == singleShift3)
+                ch = Jis::toUnicode(Jis::Plane::X0212, p[i + 1] - 0xA0, p[i + 2] - 0xA0);
+            else
+                ch = Jis::toUnicode(Jis::Plane::X0208, b - 0xA0, p[i + 1] - 0xA0);
+        }
+        if (ch != 0) {
+            *out++ = ch;
+            i += length;
+        } else {
+            *out++ = keptByte(b);
+            ++i;
+        }
+    }
+    text.truncate(out - begin);
+    return text;
+}
+
+QByteArray encodeEucJp(QStringView text, QString *unencodable)
+{
+    const auto *p = reinterpret_cast<const char16_t *>(text.data());
+    const qsizetype n = text.size();
+    QByteArray bytes(n * 3, Qt::Uninitialized);
+    auto *out = reinterpret_cast<unsigned char *>(bytes.data());
+    auto *const begin = out;
+    UnencodableList lost(unencodable);
+
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ch = p[i];
+        if (ch < 0x80) {
+            *out++ = ch;
+        } else if (ch >= 0xFF61 && ch <= 0xFF9F) {
+            *out++ = singleShift2;
+            *out++ = 0xA1 + (ch - 0xFF61);
+        } else if (isHighSurrogate(ch) && i + 1 < n && isLowSurrogate(p[i + 1])) {
+            lost.add(QChar::surrogateToUcs4(ch, p[i + 1]));
+            *out++ = '?';
+            ++i;
+        } else if (isKeptByte(ch) && ch >= keptByte(0x80)) {
+            *out++ = ch - keptByteBase;
+        } else if (const Jis::Code code = Jis::fromUnicode(ch)) {
+            if (code.plane == Jis::Plane::X0212)
+                *out++ = singleShift3;
+            *out++ = 0xA0 + code.row;
+            *out++ = 0xA0 + code.cell;
+        } else {
+            lost.add(ch);
+            *out++ = '?';
+        }
+    }
+    bytes.truncate(out - begin);
+    return bytes;
+}
+
+EucJpScan scanEucJp(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    EucJpScan scan;
+    qsizetype i = 0;
+    while (i < n) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const int length = sequenceLength(p[i]);
+        if (length == 0) {
+            scan.wellFormed = false;
+            return scan;
+        }
+        const qsizetype present = std::min<qsizetype>(length, n - i);
+        if (!hasShape(p + i, int(present))) {
+            scan.wellFormed = false;
+            return scan;
+        }
+        if (present < length) {
+            scan.cutTail = present;
+            return scan;
+        }
+        i += length;
+    }
+    return scan;
+}
