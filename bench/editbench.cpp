@@ -403,13 +403,17 @@ void addAids()
 {
     for (int aid = 0; aid < 6; ++aid) {
         const std::string name = std::string("aid/") + aidNames[aid];
+        // Composed once in the set-up of both sides, so that tables built at first use
+        // are not counted; tessera then composes again in its action, the floor inserts
+        // the finished text.
         addSide<Tessera>(
-            name + "/tessera", [](Tessera &) {},
+            name + "/tessera", [aid](Tessera &) { composeAid(aid); },
             [aid](Tessera &t) { t.box.replaceSelection(composeAid(aid)); });
+        auto text = std::make_shared<QString>();
         addSide<Bare>(
-            name + "/floor", [](Bare &) {},
-            [aid](Bare &b) {
-                b.edit.insertPlainText(composeAid(aid));
+            name + "/floor", [aid, text](Bare &) { *text = composeAid(aid); },
+            [text](Bare &b) {
+                b.edit.insertPlainText(*text);
                 b.edit.ensureCursorVisible();
             });
     }

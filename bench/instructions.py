@@ -2,7 +2,7 @@
 
 Runs `tessera_bench --instructions REGEX` under callgrind, with instrumentation only
 around each measured action, one process per group of figures (a figure's name up to
-its second "/"), `jobs` at a time. Prints JSON: {figure name: instructions}.
+its second "/"), `jobs` at a time. Prints JSON: {figure name: instructions}, in the order the figures are registered.
 
     instructions.py TESSERA_BENCH JOBS
 """
@@ -47,7 +47,7 @@ def main():
         with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
             for result in pool.map(lambda g: count_group(bench, g, folder), groups):
                 counts.update(result)
-    json.dump(counts, sys.stdout)
+    json.dump({name: counts[name] for name in names if name in counts}, sys.stdout)
 
 
 if __name__ == "__main__":

@@ -88,13 +88,6 @@ def startup_table(startup):
     return lines
 
 
-def figure_order(name):
-    parts = name.split("/")
-    kinds = ["read", "save", "type", "enter", "paste", "letter", "cutpaste", "aid"]
-    size = int(parts[1]) if parts[1].isdigit() else 0
-    return (kinds.index(parts[0]), size, parts[2] if len(parts) > 3 else "", name)
-
-
 def actions_table(times, counts):
     lines = ["## Actions", "",
              "Each figure is a fresh set-up and one measured action, with the repaint that "
@@ -103,7 +96,7 @@ def actions_table(times, counts):
              "The history sequence is Select all, Cut, Undo, Undo from the menu (tessera's "
              "Undo is one level deep, so the second one cuts again; the floor does Undo and "
              "Redo).", ""] + HEADER
-    figures = sorted({n.rsplit("/", 1)[0] for n in counts}, key=figure_order)
+    figures = list(dict.fromkeys(n.rsplit("/", 1)[0] for n in counts))  # as registered
     for figure in figures:
         ours, floor = counts[figure + "/tessera"], counts[figure + "/floor"]
         lines.append(row(describe(figure), ours, floor, times.get(figure + "/tessera", 0),
