@@ -17,9 +17,17 @@ void DocumentSession::open()
 {
     m_window = new MainWindow(m_ini, m_argumentText, m_prompts);
     m_window->setAttribute(Qt::WA_DeleteOnClose);
+    if (!m_recoveryFolder.isEmpty())
+        m_window->keepRecoveryJournal(m_recoveryFolder);
     connect(m_window, &MainWindow::renewRequested, this, &DocumentSession::renew);
     connect(m_window, &MainWindow::exitRequested, this, &DocumentSession::exitRequested);
     m_window->show();
+}
+
+void DocumentSession::keepRecoveryJournals(const QString &folder)
+{
+    m_recoveryFolder = folder;
+    m_window->keepRecoveryJournal(folder);
 }
 
 void DocumentSession::renew()

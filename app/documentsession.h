@@ -16,6 +16,8 @@ public:
     ~DocumentSession() override;
 
     MainWindow *window() const { return m_window; }
+    // Every document window from now on journals its document in `folder`.
+    void keepRecoveryJournals(const QString &folder);
 
 signals:
     // Exit ended the program; the application leaves its event loop.
@@ -29,4 +31,5 @@ private:
     FilePath m_argumentText;
     DocumentPrompts m_prompts;
     QPointer<MainWindow> m_window;
+    QString m_recoveryFolder; // empty: no journal
 };

@@ -51,6 +51,7 @@ MainWindow::SaveResult MainWindow::SaveProc(const FilePath &path)
     if (overCutFile)
         m_cutFile.reset();
     Text->setModified(false);
+    endRecoveryJournal();
     return SaveResult::Saved;
 }
 
@@ -73,8 +74,10 @@ bool MainWindow::closingQuestion()
 {
     if (!Text->isModified())
         return true;
-    if (m_prompts.ask(this, unsavedChanges(Question::Buttons::YesNo)) != QMessageBox::Yes)
+    if (m_prompts.ask(this, unsavedChanges(Question::Buttons::YesNo)) != QMessageBox::Yes) {
+        endRecoveryJournal();
         return true;
+    }
     // Cancelling the save dialog lets the window close unsaved, as the user chose no file;
     // a failed write or a declined question keeps it open.
     const SaveResult result = saveBeforeLeaving();
@@ -85,6 +88,7 @@ void MainWindow::fileNew()
 {
     if (!closingQuestion())
         return;
+    endRecoveryJournal();
     shutDown();
     emit renewRequested();
 }
@@ -131,6 +135,7 @@ void MainWindow::fileExit()
         saveBeforeLeaving();
         break;
     case QMessageBox::No:
+        endRecoveryJournal();
         emit exitRequested();
         break;
     default:

@@ -1,6 +1,7 @@
 #include "app/argumenttext.h"
 #include "app/documentsession.h"
 #include "app/fonts.h"
+#include "app/recovery.h"
 #include "platform/appfolder.h"
 
 #include <QApplication>
@@ -17,6 +18,8 @@ int main(int argc, char **argv)
     installJapaneseFonts();
 
     DocumentSession session(Ini(settingsFolder()), arguments);
+    session.keepRecoveryJournals(recoveryFolder());
+    offerLeftoverJournal(*session.window(), recoveryFolder(), arguments, showQuestion);
     // Exit ends the program at once: no closing question, no shut-down step.
     QObject::connect(&session, &DocumentSession::exitRequested, &application,
                      [] { QCoreApplication::exit(0); });

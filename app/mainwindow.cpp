@@ -5,6 +5,7 @@
 #include "app/documentlayout.h"
 #include "app/fileerrortext.h"
 #include "app/menutree.h"
+#include "app/recovery.h"
 #include "app/textbox.h"
 #include "app/texts.h"
 #include "common/numericvalue.h"
@@ -45,7 +46,11 @@ MainWindow::MainWindow(const Ini &ini, FilePath argumentText, DocumentPrompts pr
     centreOnScreen();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The edit box empties itself as it goes, which is no change of the document.
+    delete m_recovery;
+}
 
 void MainWindow::createControls()
 {
@@ -191,12 +196,60 @@ DocumentFile MainWindow::ReadDocumentFile(const FilePath &path)
     DocumentFile file = readDocumentFile(path);
     if (file.status != DocumentFile::Status::Read)
         return file;
-    Text->setDocumentText(file.document.text);
+    if (m_recovery)
+        m_recovery->replaceDocument([&] { Text->setDocumentText(file.document.text); });
+    else
+        Text->setDocumentText(file.document.text);
     Text->setModified(false);
     m_encoding = file.document.encoding;
     m_cutFile = file.isCut() ? std::optional(file.identity) : std::nullopt;
     m_bytesNotRead = file.fileSize - file.bytesRead;
     return file;
+}
+
+void MainWindow::keepRecoveryJournal(const QString &folder, JournalIo io)
+{
+    delete m_recovery;
+    m_recovery = new DocumentRecovery(
+        *Text, [this] { return documentState(); }, folder, std::move(io), this);
+    connect(m_recovery, &DocumentRecovery::failed, this, [this](const QString &reason) {
+        m_prompts.ask(this, {Texts::errorTitle, Texts::journalFailed + u'\n' + reason,
+                             Question::Buttons::Ok, Question::Icon::Warning});
+    });
+}
+
+JournalState MainWindow::documentState() const
+{
+    return {{}, m_file, m_encoding, m_cutFile, m_bytesNotRead};
+}
+
+bool MainWindow::restoreDocument(const JournalState &state)
+{
+    const auto load = [&] { Text->setDocumentText(state.text); };
+    if (m_recovery)
+        m_recovery->replaceDocument(load);
+    else
+        load();
+    setDocumentPath(state.title);
+    m_encoding = state.encoding;
+    m_cutFile = state.cutFile;
+    m_bytesNotRead = state.bytesNotRead;
+    Text->setModified(true);
+    if (!m_recovery)
+        return false;
+    m_recovery->journalNow();
+    return !m_recovery->journalPath().isEmpty();
+}
+
+QString MainWindow::recoveryJournalPath() const
+{
+    return m_recovery ? m_recovery->journalPath() : QString();
+}
+
+void MainWindow::endRecoveryJournal()
+{
+    if (m_recovery)
+        m_recovery->discard();
 }
 
 void MainWindow::startUp()

@@ -3,10 +3,12 @@
 #include "app/comdlgfile.h"
 #include "common/questionbox.h"
 #include "platform/documentfile.h"
+#include "platform/recoveryjournal.h"
 #include "settings/ini.h"
 
 #include <QMainWindow>
 
+class DocumentRecovery;
 class QLabel;
 class ReadmeCommand;
 class TextBox;
@@ -53,6 +55,13 @@ public:
     // The path chosen in the save dialog, or an empty one when the user cancels.
     FilePath GetSaveFileName();
 
+    // Journals every change of the document in `folder`, so that it can be restored
+    // after the program died without saving it.
+    void keepRecoveryJournal(const QString &folder, JournalIo io = JournalIo::system());
+    // The document of a journal, unsaved; true when it is journaled again.
+    bool restoreDocument(const JournalState &state);
+    QString recoveryJournalPath() const;
+
 signals:
     // New: the window has asked and shut down; a fresh one is to take its place.
     void renewRequested();
@@ -71,6 +80,8 @@ private:
     void startUp();
     void shutDown();
     void showCount();
+    JournalState documentState() const;
+    void endRecoveryJournal();
     QAction *item(const char *name) const;
     void tell(const QString &message, const FileError &error);
 
@@ -101,6 +112,7 @@ private:
     DocumentPrompts m_prompts;
     ComdlgFile m_fileDialog;
     ReadmeCommand *m_readme = nullptr;
+    DocumentRecovery *m_recovery = nullptr;
 
     TextBox *Text = nullptr;
     QLabel *title = nullptr;

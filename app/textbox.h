@@ -43,6 +43,11 @@ public:
     // The redo keys: reverses the last undo when the last change was one, else nothing.
     void redoUndoneEdit();
 
+    // For listeners of the document's contentsChange: a position of the document in the
+    // text's units, and the text between two positions as text() gives it.
+    int unitsBefore(int position) const;
+    QString textBetween(int from, int to) const;
+
     bool isModified() const { return m_modified; }
     void setModified(bool modified) { m_modified = modified; }
 
@@ -66,10 +71,8 @@ private:
     void insertWithCrLf(QTextCursor &cursor, QStringView text);
     void insertExactly(const QString &text);
     void dropUnreachableHistory();
-    int unitsBefore(int position) const;
     int positionAt(int units) const;
     int breakLength(const QTextBlock &block) const; // of the line end before `block`
-    QString textBetween(int from, int to) const;
 
     int m_specialBreaks = 0; // live BreakMarks: breaks in the text that are not CR LF
     // The text read last held such breaks, so the text or its undo store may hold them.

@@ -70,4 +70,19 @@ inline const QString unencodableQuestion =
 inline const QString cutFileQuestion =
     u"このファイルは長すぎたため、先頭の57000バイトだけを読み込みました。\r\n"
     u"上書きすると、残りの%1バイトが失われます。\r\n保存しますか？"_s;
+
+// The recovery of a document that was not saved when the program last ended.
+inline const QString untitledDocument = u"無題の文書"_s;
+inline const QString restoreQuestion =
+    u"前回、保存されずに終了した文書があります。\r\n"
+    u"文書: %1\r\n最後の変更: %2\r\n\r\n復元しますか？（「いいえ」では破棄します。）"_s;
+// %1 is one of the reasons below, %2 the time of the last change, %3 the kept file.
+inline const QString journalUnreadable =
+    u"前回、保存されずに終了した文書を復元できません。%1\r\n"
+    u"最後の変更: %2\r\n記録のファイルは削除せずに残してあります:\r\n%3"_s;
+inline const QString journalDamaged = u"記録が壊れています。"_s;
+inline const QString journalNewer = u"新しい版のtesseraで書かれた記録です。"_s;
+inline const QString journalUnsafe = u"記録のファイルの所有者かアクセス権が正しくありません。"_s;
+inline const QString journalFailed =
+    u"復元用の記録を書き込めません。保存するまで、異常終了時の復元はできません。"_s;
 } // namespace Texts

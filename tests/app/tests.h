@@ -88,3 +88,19 @@ private slots:
     void fileInformationNamesTheEncoding();
     void aboutShowsTheProgram();
 };
+
+class RecoveryTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void journalFollowsEveryEdit_data();
+    void journalFollowsEveryEdit();
+    void randomEditsOnMixedLineEnds();
+    void journalEndsWhereChangesEnd_data();
+    void journalEndsWhereChangesEnd();
+    void openKeepsTheOldJournal();
+    void restoresTheWholeState();
+    void startUpQuestion_data();
+    void startUpQuestion();
+    void nothingWithoutALeftover();
+};

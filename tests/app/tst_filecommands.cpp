@@ -1,3 +1,4 @@
+#include "scripteduser.h"
 #include "tests.h"
 
 #include "app/documentsession.h"
@@ -29,52 +30,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Answers for the user: each question gets the next answer (Yes when they run out), and
-// each file dialog the next path ("" = cancelled).
-struct ScriptedUser
-{
-    QList<QMessageBox::StandardButton> answers;
-    QList<FilePath> paths;
-    QList<Question> asked;
-    QList<ComdlgFile::Mode> dialogs;
-
-    DocumentPrompts prompts()
-    {
-        return {[this](QWidget *, const Question &question) {
-                    asked << question;
-                    return answers.isEmpty() ? QMessageBox::Yes : answers.takeFirst();
-                },
-                [this](QWidget *, ComdlgFile::Mode mode) {
-                    dialogs << mode;
-                    return paths.isEmpty() ? FilePath() : paths.takeFirst();
-                }};
-    }
-};
-
-QList<FilePath> files(std::initializer_list<QString> paths)
-{
-    QList<FilePath> result;
-    for (const QString &path : paths)
-        result << FilePath::fromText(path);
-    return result;
-}
-
-void run(MainWindow &window, const char *item)
-{
-    window.findChild<QAction *>(QString::fromLatin1(item))->trigger();
-}
-
-QString titleOf(const MainWindow &window)
-{
-    return window.findChild<QLabel *>(u"title"_s)->text();
-}
-
-void type(MainWindow &window, const QString &text)
-{
-    window.textBox()->setSelection(window.textBox()->characterCount(), 0);
-    window.textBox()->replaceSelection(text);
-}
 
 // The names in `folder`, byte for byte.
 QByteArrayList rawEntries(const QByteArray &folder)

@@ -28,7 +28,8 @@ class XSession:
         if not number:
             raise RuntimeError("Xvfb did not start")
         self.env = dict(os.environ, DISPLAY=":" + number, QT_QPA_PLATFORM="xcb",
-                        XDG_CONFIG_HOME=os.path.join(self.folder, "config"))
+                        XDG_CONFIG_HOME=os.path.join(self.folder, "config"),
+                        XDG_STATE_HOME=os.path.join(self.folder, "state"))
         self.process = None
 
     def path(self, name):

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "common/questionbox.h"
+#include "platform/recoveryjournal.h"
+
+#include <QObject>
+
+#include <functional>
+
+class MainWindow;
+class TextBox;
+
+// Keeps the recovery journal of the document in an edit box: each change of the text is
+// in the journal before the change returns, from the first change after the document
+// was read, started or saved until the window ends the journal.
+class DocumentRecovery final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the window knows of its document besides the text.
+    using StateFunction = std::function<JournalState()>;
+
+    DocumentRecovery(TextBox &box, StateFunction state, const QString &folder,
+                     JournalIo io = JournalIo::system(), QObject *parent = nullptr);
+
+    // The changes of the document are saved or given up: the journal goes.
+    void discard();
+    // Runs `load`, which puts another document into the box: the journal of the present
+    // one stays for the next start, and the new one is journaled from its first change.
+    void replaceDocument(const std::function<void()> &load);
+    // Journals the text as it is now, a document that holds unsaved changes already.
+    void journalNow();
+
+    QString journalPath() const { return m_journal.path(); }
+
+signals:
+    // The journal could not be written and is given up until the document is saved.
+    void failed(const QString &reason);
+
+private:
+    void onContentsChange(int position, int removed, int added);
+    void journalChange();
+    void startJournal();
+
+    TextBox &m_box;
+    StateFunction m_state;
+    RecoveryJournal m_journal;
+    // The range changed since the last record, in the document's positions; -1: none.
+    int m_changedFrom = -1;
+    int m_changedTo = -1;
+    qint64 m_units = 0; // the length of the text as the journal holds it
+    bool m_loading = false;
+    bool m_failed = false;
+};
+
+// At start-up: offers the document of a journal that a copy of the program left, the
+// one of `argumentText` first, and restores it into `window` when the user says Yes.
+void offerLeftoverJournal(MainWindow &window, const QString &folder, const FilePath &argumentText,
+                          const AskFunction &ask);

@@ -1,0 +1,330 @@
+#include "recoveryjournal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Edits may outweigh the snapshot by this much before a new generation is written, so
+// that a small document is not written afresh every few keys.
+constexpr qint64 editAllowance = 64 * 1024;
+constexpr qint64 largestJournal = qint64(1) << 31;
+const QString journalSuffix = QStringLiteral(".journal");
+const QString partialSuffix = QStringLiteral(".partial");
+
+QByteArray encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+bool writeAll(int fd, QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        const ssize_t done = ::write(fd, bytes.data(), size_t(bytes.size()));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        bytes = bytes.sliced(done);
+    }
+    return true;
+}
+
+bool isPrivate(const struct stat &info)
+{
+    return info.st_uid == geteuid() && (info.st_mode & 077) == 0;
+}
+
+// Makes `folder` and the folders above it that are missing, each only for the user,
+// and leaves `folder` itself the user's alone. False with errno set otherwise.
+bool makePrivateFolder(const QString &folder)
+{
+    const QStringList parts = folder.split(u'/', Qt::SkipEmptyParts);
+    QString path;
+    for (const QString &part : parts) {
+        path += u'/' + part;
+        if (::mkdir(encoded(path).constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat info
+    {
+    };
+    if (::lstat(encoded(folder).constData(), &info) != 0)
+        return false;
+    if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
+        errno = EPERM;
+        return false;
+    }
+    return (info.st_mode & 077) == 0 || ::chmod(encoded(folder).constData(), 0700) == 0;
+}
+
+QByteArray newDocumentName()
+{
+    return QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, '0');
+}
+
+QString fileName(const QByteArray &document, int generation, const QString &suffix)
+{
+    return QString::fromLatin1(document) + u'.' + QString::number(generation) + suffix;
+}
+
+// `name` as <document>.<generation>.journal.
+bool parseName(const QString &name, QString &document, int &generation)
+{
+    if (!name.endsWith(journalSuffix))
+        return false;
+    const QStringList parts = name.chopped(journalSuffix.size()).split(u'.');
+    bool ok = false;
+    if (parts.size() != 2 || parts[0].size() != 16)
+        return false;
+    parts[0].toULongLong(&ok, 16);
+    if (!ok)
+        return false;
+    generation = parts[1].toInt(&ok);
+    document = parts[0];
+    return ok && generation >= 0;
+}
+
+QByteArray readWhole(int fd, qint64 size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, bytes.data() + done, size_t(size - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    bytes.truncate(done);
+    return bytes;
+}
+
+} // namespace
+
+QString recoveryFolder()
+{
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!state.startsWith(u'/'))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return QDir::cleanPath(state + QStringLiteral("/tessera/recovery"));
+}
+
+RecoveryJournal::RecoveryJournal(QString folder, JournalIo io)
+    : m_folder(std::move(folder)), m_io(std::move(io))
+{
+}
+
+RecoveryJournal::~RecoveryJournal()
+{
+    close();
+}
+
+bool RecoveryJournal::fail(int error)
+{
+    m_error = qt_error_string(error);
+    remove();
+    return false;
+}
+
+bool RecoveryJournal::start(const JournalState &state)
+{
+    if (!makePrivateFolder(m_folder))
+        return fail(errno);
+    if (m_file) {
+        ++m_generation;
+    } else {
+        m_document = newDocumentName();
+        m_generation = 0;
+    }
+    // The file gets its name once its snapshot is whole, so that no copy of the
+    // program ever reads a journal that is still being started.
+    const QString partial =
+        m_folder + QStringLiteral("/.") + fileName(m_document, m_generation, partialSuffix);
+    const QString complete = m_folder + u'/' + fileName(m_document, m_generation, journalSuffix);
+    const int fd = ::open(encoded(partial).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return fail(errno);
+    const QByteArray snapshot =
+        JournalFormat::snapshotRecord(state, QDateTime::currentMSecsSinceEpoch());
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !writeAll(fd, JournalFormat::header()) ||
+        !writeAll(fd, snapshot) ||
+        ::rename(encoded(partial).constData(), encoded(complete).constData()) != 0) {
+        const int error = errno;
+        ::unlink(encoded(partial).constData());
+        ::close(fd);
+        return fail(error);
+    }
+    auto file = std::make_shared<JournalFile>(fd, encoded(complete), encoded(m_folder), m_io);
+    JournalSyncer &syncer = JournalSyncer::instance();
+    if (m_file)
+        syncer.retire(file, std::move(m_file));
+    m_file = std::move(file);
+    syncer.written(m_file);
+    m_snapshotBytes = snapshot.size();
+    m_editBytes = 0;
+    m_error.clear();
+    return true;
+}
+
+bool RecoveryJournal::recordEdit(qint64 start, qint64 removed, QStringView inserted)
+{
+    if (!m_file)
+        return false;
+    const QByteArray record =
+        JournalFormat::editRecord(start, removed, inserted, QDateTime::currentMSecsSinceEpoch());
+    return append(record);
+}
+
+bool RecoveryJournal::append(const QByteArray &bytes)
+{
+    // A journal that misses an edit would give back a text that never was: it goes.
+    if (!writeAll(m_file->fd, bytes))
+        return fail(errno);
+    m_editBytes += bytes.size();
+    JournalSyncer::instance().written(m_file);
+    return true;
+}
+
+bool RecoveryJournal::wantsSnapshot() const
+{
+    return m_file && m_editBytes > std::max(m_snapshotBytes, editAllowance);
+}
+
+void RecoveryJournal::remove()
+{
+    if (m_file)
+        JournalSyncer::instance().remove(m_file);
+    close();
+}
+
+void RecoveryJournal::close()
+{
+    m_file.reset();
+    m_document.clear();
+}
+
+QString RecoveryJournal::path() const
+{
+    return m_file ? QFile::decodeName(m_file->path) : QString();
+}
+
+LeftoverJournal::~LeftoverJournal()
+{
+    for (const auto &[path, fd] : m_files)
+        ::close(fd);
+}
+
+void LeftoverJournal::remove()
+{
+    for (const auto &[path, fd] : m_files)
+        ::unlink(path.constData());
+}
+
+namespace {
+
+struct Candidate
+{
+    std::unique_ptr<LeftoverJournal> journal;
+    bool readable = false;
+};
+
+// The files of one document, newest generation first.
+using Generations = std::map<int, QString, std::greater<>>;
+
+} // namespace
+
+std::unique_ptr<LeftoverJournal> claimLeftoverJournal(const QString &folder,
+                                                      const FilePath &preferredTitle)
+{
+    struct stat folderInfo
+    {
+    };
+    if (::lstat(encoded(folder).constData(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode))
+        return nullptr;
+    // Only the user may have put files in the folder, or none of them can be trusted.
+    const bool folderSafe =
+        folderInfo.st_uid == geteuid() && (folderInfo.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+
+    std::map<QString, Generations> documents;
+    if (DIR *dir = ::opendir(encoded(folder).constData())) {
+        while (const dirent *entry = ::readdir(dir)) {
+            const QString name = QFile::decodeName(entry->d_name);
+            QString document;
+            int generation = 0;
+            if (parseName(name, document, generation))
+                documents[document][generation] = folder + u'/' + name;
+        }
+        ::closedir(dir);
+    }
+
+    std::unique_ptr<LeftoverJournal> best;
+    bool bestPreferred = false;
+    for (const auto &[document, generations] : documents) {
+        std::unique_ptr<LeftoverJournal> journal(new LeftoverJournal);
+        bool held = false;
+        bool readable = false;
+        LeftoverJournal::Problem problem = LeftoverJournal::Problem::None;
+        for (const auto &[generation, path] : generations) {
+            const QByteArray file = encoded(path);
+            const int fd = ::open(file.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                held = errno == EWOULDBLOCK;
+                ::close(fd);
+                if (held)
+                    break;
+                continue;
+            }
+            if (fd >= 0)
+                journal->m_files.emplace_back(file, fd);
+            if (journal->m_path.isEmpty())
+                journal->m_path = path;
+            if (readable)
+                continue;
+            struct stat info
+            {
+            };
+            const bool safe = fd >= 0 && folderSafe && ::fstat(fd, &info) == 0 &&
+                              S_ISREG(info.st_mode) && isPrivate(info);
+            JournalFormat::Parsed parsed;
+            if (safe && info.st_size <= largestJournal)
+                parsed = JournalFormat::parse(readWhole(fd, info.st_size));
+            if (safe && parsed.status == JournalFormat::Parsed::Status::Readable) {
+                readable = true;
+                journal->m_state = std::move(parsed.state);
+                journal->m_lastChange = QDateTime::fromMSecsSinceEpoch(parsed.lastChange);
+                continue;
+            }
+            if (problem != LeftoverJournal::Problem::None)
+                continue; // the newest file's problem is the one to tell
+            problem = !safe ? LeftoverJournal::Problem::Unsafe
+                      : parsed.status == JournalFormat::Parsed::Status::NewerFormat
+                          ? LeftoverJournal::Problem::NewerFormat
+                          : LeftoverJournal::Problem::Damaged;
+            if (fd >= 0)
+                journal->m_lastChange = QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec);
+        }
+        if (held)
+            continue;
+        journal->m_problem = readable ? LeftoverJournal::Problem::None : problem;
+        const bool preferred =
+            readable && !preferredTitle.isEmpty() && journal->m_state.title == preferredTitle;
+        if (!best || (preferred && !bestPreferred) ||
+            (preferred == bestPreferred && journal->m_lastChange > best->m_lastChange)) {
+            best = std::move(journal);
+            bestPreferred = preferred;
+        }
+    }
+    return best;
+}
