@@ -1,7 +1,9 @@
-// A save killed (SIGKILL) at random moments, a thousand times: the document is always
-// either its old bytes or its new ones. The new file has no name while it is written; a
-// save killed in the instant between naming it and the rename leaves it behind, and the
-// next save into the folder removes it.
+// A save killed (SIGKILL) at random moments, five hundred times each way: the document is
+// either its old bytes or its new ones, and the next save into the folder removes what
+// a killed one left. The new file has no name while it is written, so that only a save
+// killed in the instant between naming it and the rename leaves it; where the file
+// system cannot make unnamed files, a named one is left by every save killed while
+// writing.
 
 #include "savedversions.h"
 
@@ -28,15 +30,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kills = 1000;
+// Each way, so that the test under the sanitizers stays well within a minute.
+constexpr int kills = 500;
 
-// Starts the child that saves `version` to `path`; its process id, or -1.
-pid_t startSave(const QString &path, int version)
+// Starts the child that saves `version` to `path`, with a named temporary file when
+// `named`; its process id, or -1.
+pid_t startSave(const QString &path, int version, bool named)
 {
     QByteArray program = SAVECHILD;
     QByteArray file = QFile::encodeName(path);
     QByteArray number = QByteArray::number(version);
-    char *argv[] = {program.data(), file.data(), number.data(), nullptr};
+    QByteArray kind = named ? "named" : "unnamed";
+    char *argv[] = {program.data(), file.data(), number.data(), kind.data(), nullptr};
     pid_t pid = -1;
     return posix_spawn(&pid, program.constData(), nullptr, nullptr, argv, environ) == 0 ? pid : -1;
 }
@@ -54,11 +59,20 @@ class KillSaveTest : public QObject
     Q_OBJECT
 
 private slots:
+    void killedSaveLeavesOldOrNew_data();
     void killedSaveLeavesOldOrNew();
 };
 
+void KillSaveTest::killedSaveLeavesOldOrNew_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::newRow("unnamed temporary file") << false;
+    QTest::newRow("named temporary file") << true;
+}
+
 void KillSaveTest::killedSaveLeavesOldOrNew()
 {
+    QFETCH(bool, named);
     QTemporaryDir folder;
     const QString path = folder.filePath(u"doc.txt"_s);
     const QRegularExpression temporary(u"\\A\\.doc\\.txt\\.tessera-[0-9a-z]+\\.tmp\\z"_s);
@@ -68,7 +82,7 @@ void KillSaveTest::killedSaveLeavesOldOrNew()
     for (int version = 0; version < 9; ++version) {
         QElapsedTimer clock;
         clock.start();
-        const pid_t pid = startSave(path, version);
+        const pid_t pid = startSave(path, version, named);
         QVERIFY(pid > 0);
         int status = 0;
         QCOMPARE(waitpid(pid, &status, 0), pid);
@@ -84,7 +98,7 @@ void KillSaveTest::killedSaveLeavesOldOrNew()
     QRandomGenerator random(20240607);
     for (int round = 0; round < kills; ++round) {
         const int next = current + 1;
-        const pid_t pid = startSave(path, next);
+        const pid_t pid = startSave(path, next, named);
         QVERIFY(pid > 0);
         pause(random.bounded(span));
         kill(pid, SIGKILL);
@@ -117,7 +131,7 @@ void KillSaveTest::killedSaveLeavesOldOrNew()
     }
 
     // A save that completes leaves the document alone in the folder.
-    const pid_t pid = startSave(path, current + 1);
+    const pid_t pid = startSave(path, current + 1, named);
     int status = 0;
     QCOMPARE(waitpid(pid, &status, 0), pid);
     QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
