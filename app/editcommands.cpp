@@ -24,7 +24,7 @@ void MainWindow::enableEditItems()
 // The box puts its own text on the clipboard exactly and takes it back so.
 void MainWindow::editCut()
 {
-    Text->cut();
+    Text->cutSelection();
 }
 
 void MainWindow::editCopy()

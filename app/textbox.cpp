@@ -21,6 +21,12 @@ constexpr int breakProperty = QTextFormat::UserProperty + 1;
 
 const QString crLf = QStringLiteral("\r\n");
 
+// Qt's undo store keeps what an edit takes out for as long as the document lives. An edit
+// of this many characters or more is made with the store off and undone from a record of
+// its own, so that a large Cut, Paste or Delete leaves nothing behind once the next edit
+// has made it unreachable.
+constexpr int largeEdit = 1 << 16;
+
 // The clipboard format that carries this program's own text exactly, line ends and
 // undecodable-byte escapes included, beside the plain text other programs read: the
 // 16-bit characters as they are, in the machine's byte order.
@@ -69,6 +75,23 @@ bool isRedoKey(const QKeyEvent *event)
            key == (Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Z);
 }
 
+// `text` with each of its line breaks made CR LF.
+QString withCrLf(QStringView text)
+{
+    QString result;
+    result.reserve(text.size() + text.size() / 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isBlockBreak(text[i])) {
+            result += text[i];
+            continue;
+        }
+        if (text.mid(i).startsWith(crLf))
+            ++i;
+        result += crLf;
+    }
+    return result;
+}
+
 } // namespace
 
 // Counts itself in the box while its block carries a recorded line end. A block's user
@@ -82,6 +105,15 @@ public:
 
 private:
     int &m_count;
+};
+
+// A large edit as undo reverses it: the characters at `position`, `length` of them in the
+// document's positions, replaced `replaced`, given exactly.
+struct TextBox::LargeEdit
+{
+    int position;
+    int length;
+    QString replaced;
 };
 
 TextBox::TextBox(QWidget *parent) : QPlainTextEdit(parent)
@@ -116,6 +148,7 @@ void TextBox::setDocumentText(const QString &text)
         document()->setUndoRedoEnabled(true); // also empties the undo store
     }
     m_historyUnits = 0;
+    m_largeEdit.reset();
     m_lastEditWasUndo = false;
     m_modified = true;
     emit textEdited();
@@ -144,11 +177,13 @@ void TextBox::insertRecordingLineEnds(QTextCursor &cursor, QStringView text)
         }
         m_readRecordedBreaks = true;
     };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!isBlockBreak(text[i]))
-            continue;
+    const QChar *const begin = text.data();
+    const QChar *const end = begin + text.size();
+    for (const QChar *at = std::find_if(begin, end, isBlockBreak); at != end;
+         at = std::find_if(at + 1, end, isBlockBreak)) {
+        const qsizetype i = at - begin;
         const bool isCrLf = text.mid(i).startsWith(crLf);
-        const QChar kind = isCrLf ? QChar() : text[i];
+        const QChar kind = isCrLf ? QChar() : *at;
         if (kind != runKind && runBreaks > 0) {
             insertRun(lineStart);
             runStart = lineStart;
@@ -157,8 +192,8 @@ void TextBox::insertRecordingLineEnds(QTextCursor &cursor, QStringView text)
         runKind = kind;
         ++runBreaks;
         if (isCrLf)
-            ++i;
-        lineStart = i + 1;
+            ++at;
+        lineStart = at + 1 - begin;
     }
     insertRun(text.size());
 }
@@ -168,8 +203,10 @@ void TextBox::onContentsChange(int position, int removed, int added)
     if (m_loading || (removed == 0 && added == 0))
         return;
     // Undo and redo only relink text and records the store already holds.
-    if (!m_undoing)
+    if (!m_undoing && !m_outsideTheStore) {
         m_historyUnits += qint64(removed) + added;
+        m_largeEdit.reset();
+    }
     if (m_readRecordedBreaks) {
         const QTextBlock first = document()->findBlock(position);
         QTextBlock last = document()->findBlock(position + added);
@@ -357,23 +394,83 @@ void TextBox::dropUnreachableHistory()
 
 void TextBox::replaceSelection(const QString &text)
 {
-    if (text.isEmpty() && !textCursor().hasSelection())
-        return;
-    dropUnreachableHistory();
+    insertAtCaret(text, LineEnds::CrLf);
+}
+
+void TextBox::insertAtCaret(const QString &text, LineEnds lineEnds)
+{
     QTextCursor cursor = textCursor();
+    if (text.isEmpty() && !cursor.hasSelection())
+        return;
+    if (cursor.selectionEnd() - cursor.selectionStart() + text.size() >= largeEdit) {
+        replaceOutsideTheStore(cursor.selectionStart(), cursor.selectionEnd(), text, lineEnds);
+        return;
+    }
+    dropUnreachableHistory();
+    cursor = textCursor();
     // Usually the format the new text would take carries no recorded line end, and the
     // box's own cursor can insert it directly, replacing the selection as one edit.
-    if (!text.isEmpty() && !cursor.charFormat().hasProperty(breakProperty)) {
+    if (lineEnds == LineEnds::CrLf && !text.isEmpty() &&
+        !cursor.charFormat().hasProperty(breakProperty)) {
         insertPlainText(text);
         ensureCursorVisible();
         return;
     }
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    insertWithCrLf(cursor, text);
+    insertLines(cursor, text, lineEnds);
     cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+void TextBox::insertLines(QTextCursor &cursor, const QString &text, LineEnds lineEnds)
+{
+    if (lineEnds == LineEnds::CrLf)
+        insertWithCrLf(cursor, text);
+    else
+        insertRecordingLineEnds(cursor, text);
+}
+
+// Replaces the document positions from `from` to `to` by `text` as a large edit, keeping
+// what it replaced for undo; the caret ends behind the new text. Qt's document keeps all
+// text ever put into it even with the store off: an edit that brings most of the new
+// text builds the document afresh, which costs about what inserting would, and leaves
+// nothing of the old text behind.
+void TextBox::replaceOutsideTheStore(int from, int to, const QString &text, LineEnds lineEnds)
+{
+    auto edit = std::make_unique<LargeEdit>(LargeEdit{from, 0, textBetween(from, to)});
+    const int end = document()->characterCount() - 1;
+    QTextCursor cursor(document());
+    if (text.size() >= 4 * qsizetype(end - (to - from))) {
+        const QString inserted = lineEnds == LineEnds::CrLf ? withCrLf(text) : text;
+        setDocumentText(textBetween(0, from) + inserted + textBetween(to, end));
+        m_undoChangedText = m_undoing;
+        cursor.setPosition(document()->characterCount() - 1 - (end - to));
+    } else {
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        const QScopedValueRollback outside(m_outsideTheStore, true);
+        document()->setUndoRedoEnabled(false);
+        cursor.beginEditBlock();
+        cursor.removeSelectedText();
+        insertLines(cursor, text, lineEnds);
+        cursor.endEditBlock();
+        document()->setUndoRedoEnabled(true);
+        m_historyUnits += text.size(); // what the document now keeps for good
+    }
+    edit->length = cursor.position() - from;
+    m_largeEdit = std::move(edit);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+void TextBox::cutSelection()
+{
+    if (!textCursor().hasSelection())
+        return;
+    copy();
+    removeSelection();
 }
 
 double TextBox::fontSize() const
@@ -432,13 +529,32 @@ void TextBox::undoLastEdit()
 {
     m_undoChangedText = false;
     m_undoing = true;
-    if (m_lastEditWasUndo)
+    if (m_largeEdit) {
+        const std::unique_ptr<LargeEdit> edit = std::move(m_largeEdit);
+        replaceOutsideTheStore(edit->position, edit->position + edit->length, edit->replaced,
+                               LineEnds::AsGiven);
+    } else if (m_lastEditWasUndo) {
         redo();
-    else
+    } else {
         undo();
+    }
     m_undoing = false;
     if (m_undoChangedText)
         m_lastEditWasUndo = !m_lastEditWasUndo;
+}
+
+// Backspace, Delete or a typed character over a selection large enough that the edit is
+// made outside Qt's undo store.
+bool TextBox::replacesLargeSelection(const QKeyEvent *event) const
+{
+    const QTextCursor cursor = textCursor();
+    if (cursor.selectionEnd() - cursor.selectionStart() < largeEdit)
+        return false;
+    if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)
+        return true;
+    const QString typed = event->text();
+    return !typed.isEmpty() && typed.front().isPrint() &&
+           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
 void TextBox::redoUndoneEdit()
@@ -455,6 +571,15 @@ void TextBox::keyPressEvent(QKeyEvent *event)
     }
     if (isRedoKey(event)) {
         redoUndoneEdit();
+        return;
+    }
+    if (event->matches(QKeySequence::Cut)) {
+        cutSelection();
+        return;
+    }
+    if (replacesLargeSelection(event)) {
+        const bool removes = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
+        replaceSelection(removes ? QString() : event->text());
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -501,41 +626,32 @@ void TextBox::insertFromMimeData(const QMimeData *source)
 {
     if (source->hasFormat(exactTextType)) {
         const QByteArray exact = source->data(exactTextType);
-        insertExactly(QString(reinterpret_cast<const QChar *>(exact.constData()),
-                              exact.size() / qsizetype(sizeof(char16_t))));
+        insertAtCaret(QString(reinterpret_cast<const QChar *>(exact.constData()),
+                              exact.size() / qsizetype(sizeof(char16_t))),
+                      LineEnds::AsGiven);
     } else if (source->hasText()) {
         replaceSelection(source->text());
     }
 }
 
-void TextBox::insertExactly(const QString &text)
-{
-    if (text.isEmpty() && !textCursor().hasSelection())
-        return;
-    dropUnreachableHistory();
-    QTextCursor cursor = textCursor();
-    cursor.beginEditBlock();
-    cursor.removeSelectedText();
-    insertRecordingLineEnds(cursor, text);
-    cursor.endEditBlock();
-    setTextCursor(cursor);
-    ensureCursorVisible();
-}
-
-// The box's own menu offers the one level of undo that the Edit menu and the keys give.
+// The box's own menu offers the one level of undo that the Edit menu and the keys give,
+// and cuts and deletes as they do.
 void TextBox::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu *menu = createStandardContextMenu(event->pos());
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const bool canToggle =
-        m_lastEditWasUndo ? document()->isRedoAvailable() : document()->isUndoAvailable();
+    const bool canToggle = m_largeEdit || (m_lastEditWasUndo ? document()->isRedoAvailable()
+                                                             : document()->isUndoAvailable());
+    const bool hasSelection = textCursor().hasSelection();
     const struct
     {
         const char *name;
         void (TextBox::*command)();
         bool enabled;
     } doors[] = {{"edit-undo", &TextBox::undoLastEdit, canToggle},
-                 {"edit-redo", &TextBox::redoUndoneEdit, m_lastEditWasUndo && canToggle}};
+                 {"edit-redo", &TextBox::redoUndoneEdit, m_lastEditWasUndo && canToggle},
+                 {"edit-cut", &TextBox::cutSelection, hasSelection},
+                 {"edit-delete", &TextBox::removeSelection, hasSelection}};
     for (const auto &door : doors) {
         QAction *action = menu->findChild<QAction *>(QLatin1StringView(door.name));
         if (!action)

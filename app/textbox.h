@@ -4,6 +4,8 @@
 
 #include <QPlainTextEdit>
 
+#include <memory>
+
 class QTextBlock;
 
 // The document's edit box. It keeps the document's text exactly, line ends included:
@@ -42,6 +44,8 @@ public:
     void undoLastEdit();
     // The redo keys: reverses the last undo when the last change was one, else nothing.
     void redoUndoneEdit();
+    // Puts the selected text on the clipboard and removes it.
+    void cutSelection();
 
     // For listeners of the document's contentsChange: a position of the document in the
     // text's units, and the text between two positions as text() gives it.
@@ -64,12 +68,18 @@ protected:
 
 private:
     class BreakMark;
+    struct LargeEdit;
+    enum class LineEnds { CrLf, AsGiven };
 
     void onContentsChange(int position, int removed, int added);
     void insertRecordingLineEnds(QTextCursor &cursor, QStringView text);
     void markBreaksIn(const QTextBlock &first, const QTextBlock &last);
     void insertWithCrLf(QTextCursor &cursor, QStringView text);
-    void insertExactly(const QString &text);
+    void insertAtCaret(const QString &text, LineEnds lineEnds);
+    void insertLines(QTextCursor &cursor, const QString &text, LineEnds lineEnds);
+    void replaceOutsideTheStore(int from, int to, const QString &text, LineEnds lineEnds);
+    bool replacesLargeSelection(const QKeyEvent *event) const;
+    void removeSelection() { replaceSelection(QString()); }
     void dropUnreachableHistory();
     int positionAt(int units) const;
     int breakLength(const QTextBlock &block) const; // of the line end before `block`
@@ -84,4 +94,6 @@ private:
     bool m_undoChangedText = false;
     bool m_lastEditWasUndo = false;
     qint64 m_historyUnits = 0; // characters new edits added and removed since the text was set
+    bool m_outsideTheStore = false;
+    std::unique_ptr<LargeEdit> m_largeEdit; // the last edit, when it was large
 };

@@ -22,6 +22,8 @@ private slots:
     void mixedLineEndsReadBackThroughEdits();
     void insertionAfterLongHistoryKeepsEverything_data();
     void insertionAfterLongHistoryKeepsEverything();
+    void largeEditsUndoOneLevel_data();
+    void largeEditsUndoOneLevel();
     void randomEditsKeepTextAndCountInStep();
     void menuUndoIsOneLevel();
     void changeSignalForTextOnly();

@@ -318,6 +318,81 @@ void TextBoxTest::insertionAfterLongHistoryKeepsEverything()
     QCOMPARE(box.text(), before.left(caret) + u"\r\n"_s + before.mid(caret));
 }
 
+void TextBoxTest::largeEditsUndoOneLevel_data()
+{
+    // Large enough that the edits are kept outside Qt's undo store.
+    QString read;
+    for (int line = 0; read.size() < 80'000; ++line)
+        read += u"%1行目\n%1行目の続き\r\n"_s.arg(line);
+    QString other;
+    for (int line = 0; other.size() < 70'000; ++line)
+        other += u"貼り付け%1\n"_s.arg(line);
+    const QString otherWithCrLf = QString(other).replace(u"\n"_s, u"\r\n"_s);
+    const int all = int(read.size());
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("edit"); // "Cut", "Delete", "Backspace", "Paste" or typed text
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Cut of everything") << read << 0 << all << u"Cut"_s << QString() << QString();
+    QTest::newRow("Delete over everything")
+        << read << 0 << all << u"Delete"_s << QString() << QString();
+    QTest::newRow("Backspace over most")
+        << read << 10 << all - 20 << u"Backspace"_s << QString() << read.left(10) + read.right(10);
+    QTest::newRow("typing over everything") << read << 0 << all << u"x"_s << QString() << u"x"_s;
+    QTest::newRow("paste from another program")
+        << read << 5 << 0 << u"Paste"_s << other << read.left(5) + otherWithCrLf + read.mid(5);
+    QTest::newRow("paste over a part")
+        << read << 5 << 100 << u"Paste"_s << other << read.left(5) + otherWithCrLf + read.mid(105);
+}
+
+void TextBoxTest::largeEditsUndoOneLevel()
+{
+    QFETCH(QString, document);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(QString, edit);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, expected);
+    TextBox box;
+    box.setDocumentText(document);
+    box.setSelection(start, length);
+    QApplication::clipboard()->setText(clipboard);
+    if (edit == u"Cut")
+        typeKey(box, Qt::Key_X, Qt::ControlModifier);
+    else if (edit == u"Delete")
+        typeKey(box, Qt::Key_Delete);
+    else if (edit == u"Backspace")
+        typeKey(box, Qt::Key_Backspace);
+    else if (edit == u"Paste")
+        box.paste();
+    else
+        QTest::keyClicks(&box, edit);
+    QCOMPARE(box.text(), expected);
+    QCOMPARE(box.characterCount(), expected.size());
+    QCOMPARE(box.selectionStart(), expected.size() - (document.size() - start - length));
+    if (edit == u"Cut")
+        QCOMPARE(QApplication::clipboard()->text(), document);
+
+    // Undo gives the text back, line ends and all, with the caret behind it, and toggles.
+    box.undoLastEdit();
+    QCOMPARE(box.text(), document);
+    QCOMPARE(box.characterCount(), document.size());
+    QCOMPARE(box.selectionStart(), start + length);
+    box.undoLastEdit();
+    QCOMPARE(box.text(), expected);
+
+    // The next edit is undone by itself, as any edit.
+    box.setSelection(0, 0);
+    QTest::keyClicks(&box, u"z"_s);
+    box.undoLastEdit();
+    QCOMPARE(box.text(), expected);
+    box.undoLastEdit();
+    QCOMPARE(box.text(), u"z"_s + expected);
+    QVERIFY(box.isModified());
+}
+
 void TextBoxTest::randomEditsKeepTextAndCountInStep()
 {
     // Edits, undos and redos in any order: the count must always be the text's length,
