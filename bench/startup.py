@@ -65,7 +65,10 @@ def main():
         program = os.path.join(folder, "tessera")
         shutil.copy2(tessera, program)
         server, display = start_xvfb()
-        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", LD_PRELOAD=preload)
+        # Settings and recovery journals of its own: nothing of the user's is offered back.
+        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", LD_PRELOAD=preload,
+                   XDG_CONFIG_HOME=os.path.join(folder, "config"),
+                   XDG_STATE_HOME=os.path.join(folder, "state"))
         programs = {"tessera": program, "minimal": minimal}
         result = {name: {} for name in programs}
         samples = {(p, d): [] for p in programs for d in documents}
