@@ -434,6 +434,9 @@ int runInstructions(const QString &filter)
     for (const Figure &figure : figures()) {
         if (!pattern.match(QString::fromStdString(figure.name)).hasMatch())
             continue;
+        // A first round fills what the process keeps for later (glyphs, font engines,
+        // tables built at first use), so that no figure pays for the one before it.
+        figure.prepare()();
         Action act = figure.prepare();
         CALLGRIND_START_INSTRUMENTATION;
         CALLGRIND_TOGGLE_COLLECT;
