@@ -132,7 +132,7 @@ FileError writeInPlace(const FilePath &target, QByteArrayView bytes)
 enum class Outcome { Done, CannotCreate, CannotLink };
 
 // Writes `bytes` into a new temporary file of `kind` beside `target` and renames it over
-// `target`. `old` is the file replaced, when `exists`.
+// `target`. `old` is the status of the file replaced, null when there is none.
 Outcome replaceThrough(TemporaryFile::Kind kind, const FilePath &target, QByteArrayView bytes,
                        const struct stat *old, FileError *error)
 {

@@ -17,5 +17,6 @@
 // file can be created. Space for the whole file is reserved before its bytes change.
 //
 // Returns what failed, if anything. The old file is then untouched, except when only the
-// final sync of the folder failed, or when writing in place failed part-way.
+// steps after the rename failed (closing the new file, syncing the folder), or when
+// writing in place failed part-way.
 FileError writeFileAtomically(const FilePath &path, QByteArrayView bytes);

@@ -66,10 +66,11 @@ void holdLock(int fd)
 
 TemporaryFile::~TemporaryFile()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    // Removed while still locked, so that no other save can take the name meanwhile.
     if (!m_name.isEmpty() && !m_replaced)
         unlink(m_name.constData());
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 bool TemporaryFile::create(const FilePath &target, Kind kind, mode_t mode)
