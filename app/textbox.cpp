@@ -144,8 +144,9 @@ void TextBox::setDocumentText(const QString &text)
         cursor.beginEditBlock();
         setPlainText(QString());
         insertRecordingLineEnds(cursor, text);
+        // On again before the change is announced, so that listeners take it as an edit.
+        document()->setUndoRedoEnabled(true);
         cursor.endEditBlock();
-        document()->setUndoRedoEnabled(true); // also empties the undo store
     }
     m_historyUnits = 0;
     m_largeEdit.reset();
@@ -455,7 +456,10 @@ void TextBox::replaceOutsideTheStore(int from, int to, const QString &text, Line
         cursor.beginEditBlock();
         cursor.removeSelectedText();
         insertLines(cursor, text, lineEnds);
+        document()->setUndoRedoEnabled(true); // before the change is announced, as above
         cursor.endEditBlock();
+        // Switched off once more, the store lets Qt compact away the text taken out.
+        document()->setUndoRedoEnabled(false);
         document()->setUndoRedoEnabled(true);
         m_historyUnits += text.size(); // what the document now keeps for good
     }

@@ -110,6 +110,13 @@ void RecoveryTest::journalFollowsEveryEdit_data()
         run(w, "mnuToolSpSnow");
         run(w, "mnuEditDate");
     });
+    QTest::newRow("a large paste and a large cut") << "a\nb\n"_ba << Action([](MainWindow &w) {
+        QGuiApplication::clipboard()->setText(QString(70000, u'貼'));
+        w.textBox()->setSelection(2, 0);
+        run(w, "mnuEditPaste");
+        w.textBox()->setSelection(1, 69000);
+        run(w, "mnuEditCut");
+    });
     QTest::newRow("edits that outweigh the snapshot") << "s\n"_ba << Action([](MainWindow &w) {
         const QString block(30000, u'長');
         for (int i = 0; i < 6; ++i) {
