@@ -1,21 +1,38 @@
 # Installs tessera as a desktop program (the executable, its desktop entry, its icon in
-# the hicolor theme, its AppStream metainfo) and packs it as a Debian package (cpack).
+# the hicolor theme, its AppStream metainfo, its manual page, copyright file and
+# changelog) and packs it as a Debian package (cpack).
 
 include(GNUInstallDirs)
 
 # The reverse-DNS name that the desktop entry, the icon and the metainfo share.
 set(TESSERA_APP_ID org.tessera_editor.tessera)
 target_compile_definitions(tessera PRIVATE TESSERA_APP_ID="${TESSERA_APP_ID}")
-# Date of the release named by PROJECT_VERSION, for the metainfo's release list.
+# Date of the release named by PROJECT_VERSION, for the metainfo's release list and the
+# changelog.
 set(TESSERA_RELEASE_DATE 2026-12-20)
-set(TESSERA_SCREENSHOT_BASE_URL "https://tessera.invalid/screenshots" CACHE STRING
-    "Web address where docs/screenshots is published; the metainfo's screenshots point there")
+set(TESSERA_RELEASE_DATE_RFC2822 "Sun, 20 Dec 2026 00:00:00 +0000")
+set(TESSERA_WEB_ADDRESS "https://tessera-editor.org" CACHE STRING
+    "Home page of tessera, with docs/screenshots published under /screenshots")
 set(TESSERA_MAINTAINER "tessera developers <tessera@tessera.invalid>" CACHE STRING
     "Maintainer field of the Debian package")
 
+set(data ${CMAKE_BINARY_DIR}/data)
 set(desktop_entry ${CMAKE_SOURCE_DIR}/data/${TESSERA_APP_ID}.desktop)
-set(metainfo ${CMAKE_BINARY_DIR}/data/${TESSERA_APP_ID}.metainfo.xml)
+set(metainfo ${data}/${TESSERA_APP_ID}.metainfo.xml)
 configure_file(${CMAKE_SOURCE_DIR}/data/${TESSERA_APP_ID}.metainfo.xml.in ${metainfo} @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/data/copyright.in ${data}/copyright @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/data/changelog.in ${data}/changelog @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/data/tessera.1 ${data}/tessera.1 COPYONLY)
+
+# Debian ships the changelog and the manual page compressed, without a time stamp.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+foreach(file changelog tessera.1)
+  add_custom_command(OUTPUT ${data}/${file}.gz
+                     COMMAND ${GZIP_PROGRAM} -9 -n -k -f ${data}/${file}
+                     DEPENDS ${data}/${file} VERBATIM)
+  list(APPEND compressed ${data}/${file}.gz)
+endforeach()
+add_custom_target(tessera_data ALL DEPENDS ${compressed})
 
 install(TARGETS tessera RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${desktop_entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -27,7 +44,9 @@ foreach(size 16 32 48 64 128 256)
   install(FILES ${CMAKE_SOURCE_DIR}/assets/icon-${size}.png
           DESTINATION ${icon_theme}/${size}x${size}/apps RENAME ${TESSERA_APP_ID}.png)
 endforeach()
-install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${data}/copyright ${data}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${data}/tessera.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The desktop files must satisfy the freedesktop.org and AppStream validators.
 if(BUILD_TESTING)
@@ -43,7 +62,7 @@ if(BUILD_TESTING)
     endif()
   endfunction()
   tessera_add_validation_test(desktop_entry_valid desktop-file-validate ${desktop_entry})
-  tessera_add_validation_test(metainfo_valid appstreamcli validate --no-net ${metainfo})
+  tessera_add_validation_test(metainfo_valid appstreamcli validate --pedantic --no-net ${metainfo})
 endif()
 
 # Debian package: `cpack -G DEB` in the build folder. Its dependencies are the libraries
