@@ -1,5 +1,7 @@
 #include "comdlgfile.h"
 
+#include "app/filedialogcolumns.h"
+
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -46,6 +48,7 @@ FilePath ComdlgFile::choose(QWidget *parent, Mode mode)
         &dialog, &QFileDialog::filterSelected, &dialog,
         [&dialog](const QString &type) { showAllFilesFor(dialog, int(fileTypes.indexOf(type))); });
     showAllFilesFor(dialog, m_lastType);
+    showEveryColumn(dialog);
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};

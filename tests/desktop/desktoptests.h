@@ -47,6 +47,7 @@ private slots:
     void cleanup();
     void everyTextFits_data();
     void everyTextFits();
+    void fileDialogShowsEveryColumn();
 
 private:
     QFont m_font;

@@ -4,17 +4,27 @@
 #include "desktoptests.h"
 #include "desktopwindows.h"
 
+#include "app/comdlgfile.h"
 #include "app/fonts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -138,4 +148,54 @@ void FitTest::everyTextFits()
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
 }
+
+void FitTest::fileDialogShowsEveryColumn()
+{
+    // A folder with a document in it, where the dialog opens.
+    QTemporaryDir folder;
+    QFile document(folder.filePath(u"手紙.txt"_s));
+    QVERIFY(document.open(QIODevice::WriteOnly));
+    document.write(QByteArray(123456, 'x'));
+    document.close();
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+
+    QStringList faults;
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        auto *view = dialog ? dialog->findChild<QTreeView *>(u"treeView"_s) : nullptr;
+        if (!view) {
+            faults << u"no file dialog with a detail view"_s;
+            return;
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QTRY_VERIFY(view->model()->rowCount(view->rootIndex()) > 0);
+        const QModelIndex row = view->model()->index(0, 0, view->rootIndex());
+        const QHeaderView *header = view->header();
+        const QFontMetricsF metrics(view->font());
+        const int textMargin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1;
+        for (int column = 1; column < header->count(); ++column) {
+            const QString text = row.siblingAtColumn(column).data().toString();
+            const int need = int(std::ceil(metrics.horizontalAdvance(text))) + 2 * textMargin;
+            const int left = header->sectionViewportPosition(column);
+            const int width = header->sectionSize(column);
+            if (need > width || left + width > view->viewport()->width())
+                faults << u"column %1 \"%2\" shows %3 of %4 at %5 in a view %6 wide"_s.arg(column)
+                              .arg(text)
+                              .arg(width)
+                              .arg(need)
+                              .arg(left)
+                              .arg(view->viewport()->width());
+        }
+        answered = true;
+        dialog->reject();
+    });
+    ComdlgFile chooser;
+    chooser.choose(nullptr, ComdlgFile::Mode::Open);
+    QDir::setCurrent(previous);
+    QVERIFY(answered);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+}
+
 static RegisterTest<FitTest> registerFitTest;

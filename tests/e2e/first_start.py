@@ -66,6 +66,10 @@ def main():
         # counts.
         result = subprocess.run([os.path.join(copy, "scripts", "run")], env=env, cwd=copy,
                                 capture_output=True, text=True, timeout=240)
+        if not os.path.exists(log):
+            print("scripts/run never reached the build:")
+            print(result.stdout[-3000:], result.stderr[-3000:])
+            return 1
         with open(log) as f:
             invocations = f.read().splitlines()
         steps = [line for line in result.stdout.splitlines() + result.stderr.splitlines()
