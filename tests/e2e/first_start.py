@@ -2,8 +2,8 @@
 
 The tracked files are copied into an empty folder, as a clone has them, and
 scripts/run is started there with a ninja in front of the real one that only says
-what it would build (ninja -n). The check reads those steps: the program's objects
-and its link, and no test, fuzz or benchmark target.
+what it would build (ninja -n). The check reads those steps: the program's objects,
+its link and the tools its build runs, and no test, fuzz or benchmark target.
 
     first_start.py SOURCE_FOLDER
 """
@@ -85,14 +85,16 @@ def main():
             faults.append("objects of other targets: " + ", ".join(foreign))
         if not any(step == "Linking CXX executable tessera" for step in built):
             faults.append("the program is not linked")
-        linked = [step for step in built if step.startswith("Linking CXX executable")]
-        if len(linked) != 1:
-            faults.append("other executables linked: " + ", ".join(linked))
+        # The program's folders may hold tools its build runs (code page tables).
+        linked = [step.split()[-1] for step in built if step.startswith("Linking CXX executable")]
+        foreign_programs = [p for p in linked if p.startswith(FOREIGN_FOLDERS)]
+        if foreign_programs:
+            faults.append("other executables linked: " + ", ".join(foreign_programs))
         if faults:
             print("\n".join(faults))
             print(result.stdout[-3000:], result.stderr[-3000:])
             return 1
-        print(f"scripts/run builds {len(objects)} objects and links only tessera")
+        print(f"scripts/run builds {len(objects)} objects and links {', '.join(linked)}")
         return 0
     finally:
         shutil.rmtree(work, ignore_errors=True)
