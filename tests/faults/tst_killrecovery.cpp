@@ -1,0 +1,168 @@
+// An editing session killed (SIGKILL) at random moments, a thousand times: each time, the
+// journal a next start finds holds the text and title of the last completed edit when
+// there were unsaved changes, and there is none when there were not.
+
+#include "platform/recoveryjournal.h"
+#include "tests/support/testfiles.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <ctime>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char **environ;
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kills = 1000;
+
+pid_t startSession(const QString &state, const QString &work, int seed, const QString &report,
+                   const QString &file)
+{
+    QList<QByteArray> arguments = {RECOVERYCHILD, QFile::encodeName(state), QFile::encodeName(work),
+                                   QByteArray::number(seed), QFile::encodeName(report)};
+    if (!file.isEmpty())
+        arguments << QFile::encodeName(file);
+    std::vector<char *> argv;
+    for (QByteArray &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+void pause(qint64 microseconds)
+{
+    const timespec span{time_t(microseconds / 1000000), long(microseconds % 1000000) * 1000};
+    nanosleep(&span, nullptr);
+}
+
+struct DocumentState
+{
+    bool modified = false;
+    QByteArray title;
+    QString text;
+};
+
+// What a killed session's report says: the state after its last reported change, and
+// the kind of the action under way ('e' an edit, 's' a save or New; 0: none).
+struct Report
+{
+    DocumentState last;
+    char underWay = 0;
+    int steps = 0;
+};
+
+DocumentState stateOf(const QList<QByteArray> &fields)
+{
+    const QByteArray text = QByteArray::fromHex(fields[3]);
+    return {fields[1] == "1", QByteArray::fromHex(fields[2]),
+            QString(reinterpret_cast<const QChar *>(text.constData()), text.size() / 2)};
+}
+
+Report readReport(const QByteArray &bytes)
+{
+    Report report;
+    QList<QByteArray> lines = bytes.split('\n');
+    lines.removeLast(); // the part after the last line end, cut short by the kill
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields[0] == "B") {
+            report.underWay = fields[2][0];
+            ++report.steps;
+        } else if (fields[0] == "S") {
+            report.last = stateOf(fields);
+        } else {
+            report.last = stateOf(fields);
+            report.underWay = 0;
+        }
+    }
+    return report;
+}
+
+} // namespace
+
+class KillRecoveryTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void killedSessionLeavesItsLastEdit();
+};
+
+void KillRecoveryTest::killedSessionLeavesItsLastEdit()
+{
+    QTemporaryDir top;
+    const QString state = top.filePath(u"state"_s);
+    const QString work = top.filePath(u"work"_s);
+    QVERIFY(QDir().mkpath(work));
+    const QString reportFile = top.filePath(u"report"_s);
+    const QString lfFile = top.filePath(u"lf.txt"_s);
+    writeFile(lfFile, "first\nsecond\rthird\r\n\x82\xa0\xff"_ba);
+
+    // How long a session takes to start and run a few dozen actions.
+    QElapsedTimer clock;
+    clock.start();
+    const pid_t probe = startSession(state, work, 1, reportFile, QString());
+    QVERIFY(probe > 0);
+    qint64 started = -1;
+    while (fileContents(reportFile).count("\nE ") < 60 && clock.elapsed() < 20000) {
+        if (started < 0 && QFile::exists(reportFile))
+            started = clock.nsecsElapsed() / 1000;
+        pause(500);
+    }
+    const qint64 span = clock.nsecsElapsed() / 1000;
+    kill(probe, SIGKILL);
+    waitpid(probe, nullptr, 0);
+
+    int offered = 0, none = 0, inFlight = 0;
+    QRandomGenerator random(16016);
+    for (int round = 0; round < kills; ++round) {
+        QDir(state).removeRecursively();
+        QFile::remove(reportFile);
+        const pid_t pid =
+            startSession(state, work, round, reportFile, round % 3 == 0 ? lfFile : QString());
+        QVERIFY(pid > 0);
+        // Most kills fall into the editing, some into the start.
+        pause(random.bounded(10) ? started + random.bounded(span - started) : random.bounded(span));
+        kill(pid, SIGKILL);
+        int status = 0;
+        QCOMPARE(waitpid(pid, &status, 0), pid);
+        QVERIFY(WIFSIGNALED(status));
+
+        const Report report = readReport(fileContents(reportFile));
+        const auto journal = claimLeftoverJournal(state, {});
+        const QString at = u"round %1 at step %2"_s.arg(round).arg(report.steps);
+        if (journal) {
+            QVERIFY2(journal->problem() == LeftoverJournal::Problem::None, qPrintable(at));
+            if (report.underWay && journal->state().text != report.last.text) {
+                ++inFlight; // killed between the journal's record and the report of it
+                continue;
+            }
+            QVERIFY2(report.last.modified || report.underWay, qPrintable(at));
+            QVERIFY2(journal->state().text == report.last.text, qPrintable(at));
+            QVERIFY2(journal->state().title.native() == report.last.title, qPrintable(at));
+            ++offered;
+        } else {
+            // A save or New under way may have removed it; a first change may not yet have
+            // made it, and then it is not reported either.
+            QVERIFY2(!report.last.modified || report.underWay == 's', qPrintable(at));
+            ++none;
+        }
+    }
+    qInfo("%d sessions killed: %d left a journal of their last change, %d none, %d a change "
+          "not yet reported; a session edits from %lld us on and has run 60 actions at %lld us",
+          kills, offered, none, inFlight, started, span);
+}
+
+QTEST_GUILESS_MAIN(KillRecoveryTest)
+
+#include "tst_killrecovery.moc"
