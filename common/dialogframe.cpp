@@ -17,11 +17,11 @@
 
 namespace {
 
-// Controls placed by position: straight on the dialog or in a frame on it, with no
-// layout on the way.
+// Shown controls placed by position: straight on the dialog or in a frame on it, with
+// no layout on the way.
 bool placedByPosition(const QWidget *widget, const QDialog &dialog)
 {
-    if (widget->isWindow())
+    if (widget->isWindow() || widget->isHidden())
         return false;
     for (const QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
         if (parent->layout())
