@@ -182,8 +182,7 @@ void TextBox::insertRecordingLineEnds(QTextCursor &cursor, QStringView text)
     const QChar *const end = begin + text.size();
     for (const QChar *at = std::find_if(begin, end, isBlockBreak); at != end;
          at = std::find_if(at + 1, end, isBlockBreak)) {
-        const qsizetype i = at - begin;
-        const bool isCrLf = text.mid(i).startsWith(crLf);
+        const bool isCrLf = *at == crLf[0] && at + 1 != end && at[1] == crLf[1];
         const QChar kind = isCrLf ? QChar() : *at;
         if (kind != runKind && runBreaks > 0) {
             insertRun(lineStart);
