@@ -363,11 +363,12 @@ QString TextBox::selectedText() const
 }
 
 // Qt's document keeps all the text ever put into it and a record of all it took out,
-// even once its undo store is emptied, while the box undoes the last edit only. Once the
-// new edits since the text was last set outweigh the text twice over, the document is built afresh
-// from its own text before the next insertion (which stays undoable), so that memory follows the
-// text and not the history of the session. The text, the caret and selection, the scroll bars and
-// the modified flag stay as they were, and no change is signalled.
+// even once its undo store is emptied, while the box undoes the last edit only. Large
+// edits keep out of the store; should the smaller ones since the text was last set
+// outweigh the text twice over, the document is built afresh from its own text before the
+// next insertion (which stays undoable), so that memory follows the text and not the
+// history of the session. The text, the caret and selection, the scroll bars and the
+// modified flag stay as they were, and no change is signalled.
 void TextBox::dropUnreachableHistory()
 {
     constexpr qint64 allowance = 1 << 16;

@@ -12,7 +12,8 @@ class QTextBlock;
 // QTextDocument turns every line end into a block break, so each break that is not
 // CR LF is recorded as a property of the block that follows it, where undo and redo
 // carry it. Positions and counts are in the document's units, in which CR LF counts
-// two. Every break the box inserts itself (Enter, paste, drop, insertions) is CR LF.
+// two. Every break the box inserts itself (Enter, paste, drop, insertions) is CR LF,
+// except in text this program put on the clipboard, which comes back exactly.
 class TextBox final : public QPlainTextEdit, public EditBox
 {
     Q_OBJECT
