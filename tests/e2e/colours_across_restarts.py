@@ -1,7 +1,6 @@
 """Saved colours come back at the next start; after the reset they are gone."""
 
 import sys
-import time
 import unittest
 
 from x11session import XSession, read_ini
@@ -20,6 +19,14 @@ class ColoursAcrossRestarts(unittest.TestCase):
         shot = self.session.screenshot("shot.png")
         return self.session.pixel(shot, x + width // 2, y + height // 2)
 
+    def assertBackground(self, window, colour):
+        self.assertEqual(self.session.wait_until(lambda: self.background(window), colour),
+                         colour)
+
+    def assertIni(self, probe, expected):
+        ini = lambda: probe(read_ini(self.session.read("Data.ini")))
+        self.assertEqual(self.session.wait_until(ini, expected), expected)
+
     def restart(self, window):
         self.session.request_close(window)
         self.assertEqual(self.session.wait_for_exit(), 0)
@@ -28,7 +35,7 @@ class ColoursAcrossRestarts(unittest.TestCase):
     def test_save_restart_reset_restart(self):
         s = self.session
         window = s.start()
-        self.assertEqual(self.background(window), (255, 255, 255))
+        self.assertBackground(window, (255, 255, 255))
 
         s.focus(window)
         s.keys("alt+v", "s")  # 環境設定(&S)
@@ -37,24 +44,21 @@ class ColoursAcrossRestarts(unittest.TestCase):
         s.keys("alt+s")  # 保存(&S), then Yes
         s.wait_for_window("確認")
         s.keys("Return")
-        time.sleep(0.5)
-        ini = read_ini(s.read("Data.ini"))
-        self.assertEqual(ini["sevColor"], dict(DARK, flg="1"))
-        self.assertEqual(ini["setColor"], DARK)
+        self.assertIni(lambda ini: ini["sevColor"], dict(DARK, flg="1"))
+        self.assertIni(lambda ini: ini["setColor"], DARK)
 
         window = self.restart(window)
-        self.assertEqual(self.background(window), (0, 0, 0))
+        self.assertBackground(window, (0, 0, 0))
 
         s.focus(window)
         s.keys("alt+v", "b")  # デフォルト(&B), then Yes
         s.wait_for_window("確認")
         s.keys("Return")
-        time.sleep(0.5)
-        self.assertEqual(read_ini(s.read("Data.ini"))["sevColor"]["flg"], "0")
-        self.assertEqual(self.background(window), (255, 255, 255))
+        self.assertIni(lambda ini: ini["sevColor"]["flg"], "0")
+        self.assertBackground(window, (255, 255, 255))
 
         window = self.restart(window)
-        self.assertEqual(self.background(window), (255, 255, 255))
+        self.assertBackground(window, (255, 255, 255))
 
 
 if __name__ == "__main__":

@@ -1,7 +1,6 @@
 """The File menu through the real menus and the real file dialog."""
 
 import sys
-import time
 import unittest
 
 from x11session import XSession
@@ -31,9 +30,9 @@ class FileMenu(unittest.TestCase):
         s.keys("End", "Return")
         s.type("second")
         s.keys("alt+f", "x")  # 終了(&X): unsaved changes, so it asks
-        time.sleep(0.5)
+        s.wait_for_window("確認")
         s.keys("Return")  # Yes is the default: untitled, so the save dialog opens
-        time.sleep(0.5)
+        s.wait_for_window("Save As")
         s.type(s.path("exit.txt"))
         s.keys("Return")
         s.wait_for_file("exit.txt")

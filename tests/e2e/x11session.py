@@ -86,6 +86,19 @@ class XSession:
             time.sleep(0.1)
         raise TimeoutError(f"{name} was not written")
 
+    def wait_until(self, probe, expected, timeout=10):
+        """Polls probe() until it returns expected; returns its last value, so that a
+        failing assertEqual shows what was there instead."""
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                value = probe()
+            except (OSError, KeyError, UnicodeDecodeError):
+                value = None  # the file or its section is not written yet
+            if value == expected or time.monotonic() > deadline:
+                return value
+            time.sleep(0.2)
+
     def geometry(self, window):
         values = {}
         for line in self.xdotool("getwindowgeometry", "--shell", str(window)).split():
