@@ -64,7 +64,7 @@ QByteArray cp932Text(qsizetype bytes, const char *lineEnd = "\r\n")
 {
     const QByteArray line =
         QByteArray::fromHex("8ce1944782cd944c82c582a082e98142967c914f82cd82dc82be96b382a28142") +
-        lineEnd; // 吾輩は猫である。名前はまだ無い。
+        lineEnd; // 吾濡は猫である。翻前はまだ無い。 (two kanji off the novel's line)
     QByteArray text;
     text.reserve(bytes + line.size());
     while (text.size() < bytes)
@@ -454,35 +454,31 @@ size_t heapInUse()
     return info.uordblks + info.hblkhd;
 }
 
-// Heap held by a document window: after the history sequence, and with the text it then
-// has set afresh.
+// Heap held by a document window of `bytes` bytes: after the history sequence, after the
+// character typed next, and with the same text set afresh.
 int runMemory()
 {
+    const auto heldBy = [](const std::function<void(Tessera &)> &steps) {
+        QApplication::clipboard()->clear();
+        malloc_trim(0);
+        const size_t before = heapInUse();
+        Tessera t;
+        steps(t);
+        QApplication::clipboard()->clear(); // the cut text is the clipboard's, not the box's
+        return heapInUse() - before;
+    };
     std::printf("{");
     const char *separator = "";
     for (const qsizetype bytes : {57000, 1'000'000, 5'000'000, 20'000'000}) {
-        malloc_trim(0);
-        const size_t before = heapInUse();
-        size_t afterHistory = 0;
-        QString text;
-        {
-            Tessera t;
+        const size_t history = heldBy([bytes](Tessera &t) { prepareTessera(t, bytes, true); });
+        const size_t typed = heldBy([bytes](Tessera &t) {
             prepareTessera(t, bytes, true);
-            QApplication::clipboard()->clear();
-            afterHistory = heapInUse() - before;
-            text = t.box.text();
-        }
-        malloc_trim(0);
-        const size_t base = heapInUse();
-        size_t afresh = 0;
-        {
-            Tessera t;
-            t.box.setDocumentText(text);
+            QTest::keyClick(&t.box, Qt::Key_A);
             paintPending();
-            afresh = heapInUse() - base;
-        }
-        std::printf("%s\"%lld\": {\"history\": %zu, \"afresh\": %zu}", separator,
-                    static_cast<long long>(bytes), afterHistory, afresh);
+        });
+        const size_t afresh = heldBy([bytes](Tessera &t) { prepareTessera(t, bytes, false); });
+        std::printf("%s\"%lld\": {\"history\": %zu, \"typed\": %zu, \"afresh\": %zu}", separator,
+                    static_cast<long long>(bytes), history, typed, afresh);
         separator = ", ";
     }
     std::printf("}\n");

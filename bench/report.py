@@ -113,13 +113,16 @@ def actions_table(times, counts):
 
 def memory_table(memory):
     lines = ["## Memory after the history sequence", "",
-             "Heap in use by the document window (malloc's count) after the history sequence, "
-             "beside a window with the text it then has set afresh.", "",
-             "| document | after the sequence | text set afresh | ratio | goal | |",
-             "|---|---:|---:|---:|---|---|"]
+             "Heap in use by the document window (malloc's count, the clipboard emptied) after "
+             "the history sequence, and after the character typed next, beside the same text "
+             "set afresh without a history.", "",
+             "| document | after the sequence | after the next character | text set afresh "
+             "| ratio | goal | |",
+             "|---|---:|---:|---:|---:|---|---|"]
     for size, values in memory.items():
         ratio = values["history"] / values["afresh"]
         lines.append(f"| {SIZES[size]} | {values['history'] / 2**20:.2f} MiB "
+                     f"| {values['typed'] / 2**20:.2f} MiB "
                      f"| {values['afresh'] / 2**20:.2f} MiB | {ratio:.2f} | ≤ 1.10 "
                      f"| {verdict(ratio, 1.10)} |")
     return lines
