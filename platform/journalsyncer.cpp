@@ -60,6 +60,9 @@ void JournalSyncer::retire(const std::shared_ptr<JournalFile> &successor,
                            std::shared_ptr<JournalFile> old)
 {
     const std::lock_guard lock(m_mutex);
+    // The successor holds all the old file has; syncing the old one would only delay it.
+    std::erase(m_queue, old);
+    old->queued = false;
     // Whatever waited for the old file now waits for its successor.
     successor->retireWhenSynced = std::move(old->retireWhenSynced);
     successor->retireWhenSynced.push_back(std::move(old));

@@ -1,0 +1,199 @@
+// What the recovery journal costs a typed key, and whether any action waits for the disk.
+//   recovery_bench --instructions   under callgrind --instr-atstart=no: one dump of the
+//                                   instructions of 100 typed keys per figure
+//   recovery_bench --times          JSON: median ns per typed key of each figure
+//   recovery_bench --slow-disk      JSON: the longest action of a session, in ms, with
+//                                   syncs that take 1.5 s and with the system's own
+// Figures are "type/<bytes>/<without|with>": a key typed on a line of its own at the end
+// of a document of that many bytes of Japanese text (CP932), in the document window
+// without and with its journal.
+
+#include "app/mainwindow.h"
+#include "app/textbox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <valgrind/callgrind.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int keys = 100;
+const int sizes[] = {0, 57000, 5'000'000};
+
+QTemporaryDir &scratch()
+{
+    static QTemporaryDir folder;
+    return folder;
+}
+
+// Japanese text of about `bytes` bytes in CP932, CR LF lines of 34 bytes.
+QString japaneseText(int bytes)
+{
+    const QString line = u"吾輩は猫である。名前はまだ無い。\r\n"_s;
+    QString text;
+    text.reserve(bytes);
+    for (int at = 0; at + 34 <= bytes; at += 34)
+        text += line;
+    return text;
+}
+
+void paintPending()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// The document window with a document of `bytes`, its caret on an empty last line.
+struct Window
+{
+    MainWindow window{Ini(scratch().path()), FilePath()};
+    TextBox &box = *window.textBox();
+
+    Window(int bytes, bool journal, JournalIo io = JournalIo::system())
+    {
+        if (journal)
+            window.keepRecoveryJournal(scratch().filePath(u"recovery"_s), std::move(io));
+        box.setDocumentText(japaneseText(bytes));
+        window.show();
+        box.setFocus();
+        box.setSelection(box.characterCount(), 0);
+        typeKey(); // the first change starts the journal
+        paintPending();
+    }
+    ~Window() { window.textBox()->setModified(false); }
+
+    void typeKey()
+    {
+        QTest::keyClick(&box, Qt::Key_X);
+        paintPending();
+    }
+    // Takes the key back, so that the line does not grow.
+    void untype() { QTest::keyClick(&box, Qt::Key_Backspace); }
+    void run(const char *item)
+    {
+        window.findChild<QAction *>(QString::fromLatin1(item))->trigger();
+    }
+};
+
+QString figure(int bytes, bool journal)
+{
+    return u"type/%1/%2"_s.arg(bytes).arg(journal ? u"with"_s : u"without"_s);
+}
+
+int countInstructions()
+{
+    // The syncing thread stays out of the counts: they are the typed key's own.
+    JournalSyncer::instance().setDelay(std::chrono::hours(1));
+    for (const int bytes : sizes) {
+        for (const bool journal : {false, true}) {
+            Window w(bytes, journal);
+            CALLGRIND_START_INSTRUMENTATION;
+            for (int key = 0; key < keys; ++key) {
+                CALLGRIND_TOGGLE_COLLECT;
+                w.typeKey();
+                CALLGRIND_TOGGLE_COLLECT;
+                w.untype();
+            }
+            CALLGRIND_DUMP_STATS_AT(qPrintable(figure(bytes, journal)));
+            CALLGRIND_STOP_INSTRUMENTATION;
+        }
+    }
+    return 0;
+}
+
+int measureTimes()
+{
+    QJsonObject medians;
+    for (const int bytes : sizes) {
+        std::vector<qint64> samples[2];
+        Window windows[2] = {Window(bytes, false), Window(bytes, true)};
+        for (int repetition = 0; repetition < 9; ++repetition) {
+            for (const int side : {repetition % 2, 1 - repetition % 2}) { // interleaved
+                qint64 total = 0;
+                for (int key = 0; key < keys; ++key) {
+                    QElapsedTimer clock;
+                    clock.start();
+                    windows[side].typeKey();
+                    total += clock.nsecsElapsed();
+                    windows[side].untype();
+                }
+                samples[side].push_back(total / keys);
+            }
+        }
+        for (const int side : {0, 1}) {
+            std::sort(samples[side].begin(), samples[side].end());
+            medians[figure(bytes, side == 1)] = double(samples[side][samples[side].size() / 2]);
+        }
+    }
+    QTextStream(stdout) << QJsonDocument(medians).toJson(QJsonDocument::Compact);
+    return 0;
+}
+
+// The longest action of a session of typing, Enter, a large paste, Undo, a save and New.
+qint64 longestAction(JournalIo io)
+{
+    Window w(57000, true, std::move(io));
+    QGuiApplication::clipboard()->setText(japaneseText(1'000'000));
+    const FilePath saved = FilePath::fromText(scratch().filePath(u"saved.txt"_s));
+    const std::function<void()> actions[] = {
+        [&] { w.typeKey(); },
+        [&] { QTest::keyClick(&w.box, Qt::Key_Return); },
+        [&] { w.run("mnuEditPaste"); },
+        [&] { w.run("mnuEditUndo"); },
+        [&] { w.window.SaveProc(saved); },
+    };
+    qint64 longest = 0;
+    for (int round = 0; round < 40; ++round) {
+        for (const auto &action : actions) {
+            QElapsedTimer clock;
+            clock.start();
+            action();
+            paintPending();
+            longest = std::max(longest, clock.elapsed());
+        }
+    }
+    return longest;
+}
+
+int measureSlowDisk()
+{
+    JournalIo slow = JournalIo::system();
+    slow.sync = [](int fd) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        return ::fdatasync(fd);
+    };
+    QJsonObject result;
+    result[u"slow"_s] = double(longestAction(slow));
+    result[u"system"_s] = double(longestAction(JournalIo::system()));
+    QTextStream(stdout) << QJsonDocument(result).toJson(QJsonDocument::Compact);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (mode == u"--instructions")
+        return countInstructions();
+    if (mode == u"--times")
+        return measureTimes();
+    if (mode == u"--slow-disk")
+        return measureSlowDisk();
+    qWarning("usage: recovery_bench --instructions | --times | --slow-disk");
+    return 2;
+}
