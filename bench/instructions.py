@@ -21,7 +21,7 @@ def count_group(bench, group, folder):
     prefix = os.path.join(folder, re.sub(r"\W", "_", group))
     subprocess.run(["valgrind", "--tool=callgrind", "--instr-atstart=no", "--collect-atstart=no",
                     f"--callgrind-out-file={prefix}.%p", bench, "--instructions",
-                    "^" + re.escape(group) + "/"],
+                    "^" + re.escape(group) + "(/|$)"],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     counts = {}
     for path in glob.glob(prefix + ".*"):

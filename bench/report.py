@@ -101,6 +101,9 @@ def actions_table(times, counts):
         ours, floor = counts[figure + "/tessera"], counts[figure + "/floor"]
         lines.append(row(describe(figure), ours, floor, times.get(figure + "/tessera", 0),
                          times.get(figure + "/floor", 0), "µs", 1.25))
+    lines += ["", "Callgrind counts no work of the kernel (page faults, memory returned to the "
+              "system with munmap, file writes and syncs): a time ratio far above its "
+              "instruction ratio points there."]
     lines += ["", "| figure | tessera | beside | ratio | goal | |", "|---|---:|---:|---:|---|---|"]
     crlf = counts["read/crlf/tessera"]
     for document in ("lf", "cr"):
