@@ -261,18 +261,25 @@ void TextBoxTest::mixedLineEndsReadBackThroughEdits()
 
 void TextBoxTest::insertionAfterLongHistoryKeepsEverything_data()
 {
+    // Texts below and above the size from which edits keep out of Qt's undo store.
+    QTest::addColumn<int>("size");
     QTest::addColumn<QString>("history");
-    QTest::newRow("Cut, Undo twice") << u"cut undo undo"_s;
-    QTest::newRow("Cut, Undo three times") << u"cut undo undo undo"_s;
-    QTest::newRow("pasted and taken out again") << u"paste cut paste cut paste cut"_s;
+    for (const int size : {50'000, 100'000}) {
+        const QByteArray text = QByteArray::number(size) + " characters, ";
+        QTest::newRow(text + "Cut, Undo twice") << size << u"cut undo undo"_s;
+        QTest::newRow(text + "Cut, Undo three times") << size << u"cut undo undo undo"_s;
+        QTest::newRow(text + "pasted and taken out again")
+            << size << u"paste cut paste cut paste cut"_s;
+    }
 }
 
 void TextBoxTest::insertionAfterLongHistoryKeepsEverything()
 {
+    QFETCH(int, size);
     QFETCH(QString, history);
     // LF lines, enough of them that the history of the sequence outweighs the text.
     QString read;
-    for (int line = 0; read.size() < 50'000; ++line)
+    for (int line = 0; read.size() < size; ++line)
         read += u"%1行目の文章\n"_s.arg(line);
     TextBox box;
     box.resize(400, 300);
@@ -284,7 +291,7 @@ void TextBoxTest::insertionAfterLongHistoryKeepsEverything()
     for (const QString &step : history.split(u' ')) {
         if (step == u"cut") {
             box.setSelection(0, box.characterCount());
-            box.cut();
+            box.cutSelection();
         } else if (step == u"undo") {
             box.undoLastEdit();
         } else {
