@@ -220,7 +220,9 @@ void MainWindow::keepRecoveryJournal(const QString &folder, JournalIo io)
 
 JournalState MainWindow::documentState() const
 {
-    return {{}, m_file, m_encoding, m_cutFile, m_bytesNotRead};
+    // A window that was never given a path shows the untitled mark without holding it.
+    const FilePath path = m_file.isEmpty() ? FilePath::fromText(title->text()) : m_file;
+    return {{}, path, m_encoding, m_cutFile, m_bytesNotRead};
 }
 
 bool MainWindow::restoreDocument(const JournalState &state)

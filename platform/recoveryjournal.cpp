@@ -94,6 +94,17 @@ bool parseName(const QString &name, QString &document, int &generation)
     return ok && generation >= 0;
 }
 
+// A journal whose start was cut short by a kill, unless a running copy is starting it.
+void removeAbandoned(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        ::unlink(path.constData());
+    ::close(fd);
+}
+
 QByteArray readWhole(int fd, qint64 size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -265,6 +276,8 @@ std::unique_ptr<LeftoverJournal> claimLeftoverJournal(const QString &folder,
             int generation = 0;
             if (parseName(name, document, generation))
                 documents[document][generation] = folder + u'/' + name;
+            else if (folderSafe && name.startsWith(u'.') && name.endsWith(partialSuffix))
+                removeAbandoned(encoded(folder + u'/' + name));
         }
         ::closedir(dir);
     }

@@ -102,6 +102,7 @@ private slots:
     void journalEndsWhereChangesEnd();
     void openKeepsTheOldJournal();
     void restoresTheWholeState();
+    void untitledComesBackUntitled();
     void startUpQuestion_data();
     void startUpQuestion();
     void nothingWithoutALeftover();

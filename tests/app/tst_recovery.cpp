@@ -281,6 +281,22 @@ void RecoveryTest::restoresTheWholeState()
     QCOMPARE(journalsIn(after.folder()), QStringList());
 }
 
+void RecoveryTest::untitledComesBackUntitled()
+{
+    JournaledWindow before;
+    type(*before.window, u"draft"_s);
+    before.window.reset();
+    JournalSyncer::instance().waitUntilIdle();
+
+    JournaledWindow after;
+    offerLeftoverJournal(*after.window, before.folder(), {}, after.user.prompts().ask);
+    QCOMPARE(after.user.asked.size(), 1);
+    QVERIFY(after.user.asked[0].text.contains(u"文書: 無題の文書"_s));
+    QCOMPARE(after.window->textBox()->text(), u"draft"_s);
+    QCOMPARE(titleOf(*after.window), u"no title"_s);
+    QVERIFY(after.window->isUntitled());
+}
+
 void RecoveryTest::startUpQuestion_data()
 {
     QTest::addColumn<QString>("argument");

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -205,6 +206,7 @@ private slots:
     void refusedFormatsAndOwners();
     void noCallWaitsForTheDisk();
     void powerCutLeavesARecentText();
+    void abandonedStartsAreRemoved();
 };
 
 void RecoveryJournalTest::readsBackTheWholeState()
@@ -437,6 +439,23 @@ void RecoveryJournalTest::powerCutLeavesARecentText()
         ++recent;
     }
     qInfo("%d of 200 cuts restored a text of the last second", recent);
+}
+
+void RecoveryJournalTest::abandonedStartsAreRemoved()
+{
+    // A kill while a journal was being started leaves it under its hidden name; the next
+    // start removes it, unless a running copy holds it.
+    QTemporaryDir state;
+    const QString abandoned = state.filePath(u".0123456789abcdef.0.partial"_s);
+    const QString starting = state.filePath(u".fedcba9876543210.0.partial"_s);
+    writeBytes(abandoned, "half a snap"_ba);
+    writeBytes(starting, "half a snap"_ba);
+    const int held = ::open(QFile::encodeName(starting).constData(), O_RDONLY);
+    QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
+    QCOMPARE(claimLeftoverJournal(state.path(), {}).get(), nullptr);
+    QVERIFY(!QFile::exists(abandoned));
+    QVERIFY(QFile::exists(starting));
+    ::close(held);
 }
 
 static RegisterTest<RecoveryJournalTest> registerRecoveryJournalTest;
