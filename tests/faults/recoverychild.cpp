@@ -4,7 +4,7 @@
 // given, is opened at start-up. To REPORT it appends, each line with one write: before
 // each action "B <n> <kind>" (e an edit, s a save or New), after each change of the text,
 // once the journal has it, "S <state>", and after the action "E <state>", where <state>
-// is "<modified> <title in hex> <text in hex>".
+// is "<modified> <title as shown, UTF-8 in hex> <text in hex>".
 
 #include "app/documentsession.h"
 #include "app/textbox.h"
@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTextDocument>
@@ -117,7 +118,7 @@ int main(int argc, char **argv)
         const MainWindow &window = *session.window();
         const QString text = window.textBox()->text();
         return QByteArray(window.textBox()->isModified() ? "1 " : "0 ") +
-               window.documentFile().native().toHex() + ' ' +
+               window.findChild<QLabel *>(QStringLiteral("title"))->text().toUtf8().toHex() + ' ' +
                QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2).toHex() +
                '\n';
     };

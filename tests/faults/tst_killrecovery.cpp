@@ -149,7 +149,8 @@ void KillRecoveryTest::killedSessionLeavesItsLastEdit()
             }
             QVERIFY2(report.last.modified || report.underWay, qPrintable(at));
             QVERIFY2(journal->state().text == report.last.text, qPrintable(at));
-            QVERIFY2(journal->state().title.native() == report.last.title, qPrintable(at));
+            QVERIFY2(journal->state().title.displayName().toUtf8() == report.last.title,
+                     qPrintable(at));
             ++offered;
         } else {
             // A save or New under way may have removed it; a first change may not yet have
