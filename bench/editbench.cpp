@@ -262,38 +262,64 @@ void addSave()
         });
 }
 
-// A document of `bytes` bytes with the caret on an empty line after it; with history,
-// then Select all, Cut, Undo, Undo (tessera's Undo is one level deep, so the second
-// one cuts again; the floor does the same with Undo and Redo).
-void prepareTessera(Tessera &t, qsizetype bytes, bool history)
+// The sessions an action is measured in: the text just set, or after Select all, Cut
+// and two or three Undos from the menu. tessera's Undo is one level deep, so the second
+// one cuts again and the third brings the text back; the floor does Undo, Redo, Undo.
+enum class History { None, UndoTwice, UndoThrice };
+
+const char *historyName(History history)
+{
+    switch (history) {
+    case History::None:
+        return "fresh";
+    case History::UndoTwice:
+        return "history";
+    case History::UndoThrice:
+        return "history3";
+    }
+    return "";
+}
+
+// A document of `bytes` bytes with the caret on an empty line after it, in `history`.
+void prepareTessera(Tessera &t, qsizetype bytes, History history)
 {
     t.box.setDocumentText(documentText(bytes) + u"\r\n"_s);
     t.box.setSelection(t.box.characterCount(), 0);
     paintPending();
-    if (history) {
-        t.run("mnuEditAll");
-        t.run("mnuEditCut");
+    if (history == History::None)
+        return;
+    const int count = t.box.characterCount();
+    t.run("mnuEditAll");
+    t.run("mnuEditCut");
+    t.run("mnuEditUndo");
+    t.run("mnuEditUndo");
+    require(t.box.characterCount() == 0, "second undo");
+    if (history == History::UndoThrice) {
         t.run("mnuEditUndo");
-        require(t.box.characterCount() > 2, "undo of the cut");
-        t.run("mnuEditUndo");
-        require(t.box.characterCount() == 0, "second undo");
-        paintPending();
+        require(t.box.characterCount() == count, "third undo");
+        t.box.setSelection(count, 0);
     }
+    paintPending();
 }
 
-void prepareBare(Bare &b, qsizetype bytes, bool history)
+void prepareBare(Bare &b, qsizetype bytes, History history)
 {
     b.edit.setPlainText(documentText(bytes) + u"\n"_s);
     b.edit.moveCursor(QTextCursor::End);
     paintPending();
-    if (history) {
-        b.edit.selectAll();
-        b.edit.cut();
+    if (history == History::None)
+        return;
+    b.edit.selectAll();
+    b.edit.cut();
+    b.edit.undo();
+    b.edit.redo();
+    require(b.edit.document()->isEmpty(), "floor history");
+    if (history == History::UndoThrice) {
         b.edit.undo();
-        b.edit.redo();
-        require(b.edit.document()->isEmpty(), "floor history");
-        paintPending();
+        require(!b.edit.document()->isEmpty(), "floor third undo");
+        b.edit.moveCursor(QTextCursor::End);
     }
+    paintPending();
 }
 
 const QString pastedLine = u"吾輩は猫である。名前はまだ無い。\r\n"_s;
@@ -322,11 +348,11 @@ void addEdits()
     };
     for (const auto &[action, tesseraAct, bareAct] : actions) {
         for (const qsizetype bytes : sizes) {
-            for (const bool history : {false, true}) {
-                if (bytes == 0 && (history || std::string(action) != "type"))
+            for (const History history : {History::None, History::UndoTwice, History::UndoThrice}) {
+                if (bytes == 0 && (history != History::None || std::string(action) != "type"))
                     continue;
-                const std::string name = std::string(action) + "/" + std::to_string(bytes) +
-                                         (history ? "/history" : "/fresh");
+                const std::string name =
+                    std::string(action) + "/" + std::to_string(bytes) + "/" + historyName(history);
                 addSide<Tessera>(
                     name + "/tessera",
                     [bytes, history](Tessera &t) {
@@ -455,7 +481,8 @@ size_t heapInUse()
 }
 
 // Heap held by a document window of `bytes` bytes: after the history sequence, after the
-// character typed next, and with the same text set afresh.
+// character typed next, after the sequence with a third Undo, and with the same text set
+// afresh.
 int runMemory()
 {
     const auto heldBy = [](const std::function<void(Tessera &)> &steps) {
@@ -470,15 +497,20 @@ int runMemory()
     std::printf("{");
     const char *separator = "";
     for (const qsizetype bytes : {57000, 1'000'000, 5'000'000, 20'000'000}) {
-        const size_t history = heldBy([bytes](Tessera &t) { prepareTessera(t, bytes, true); });
+        const size_t history =
+            heldBy([bytes](Tessera &t) { prepareTessera(t, bytes, History::UndoTwice); });
+        const size_t restored =
+            heldBy([bytes](Tessera &t) { prepareTessera(t, bytes, History::UndoThrice); });
         const size_t typed = heldBy([bytes](Tessera &t) {
-            prepareTessera(t, bytes, true);
+            prepareTessera(t, bytes, History::UndoTwice);
             QTest::keyClick(&t.box, Qt::Key_A);
             paintPending();
         });
-        const size_t afresh = heldBy([bytes](Tessera &t) { prepareTessera(t, bytes, false); });
-        std::printf("%s\"%lld\": {\"history\": %zu, \"typed\": %zu, \"afresh\": %zu}", separator,
-                    static_cast<long long>(bytes), history, typed, afresh);
+        const size_t afresh =
+            heldBy([bytes](Tessera &t) { prepareTessera(t, bytes, History::None); });
+        std::printf("%s\"%lld\": {\"history\": %zu, \"typed\": %zu, \"restored\": %zu, "
+                    "\"afresh\": %zu}",
+                    separator, static_cast<long long>(bytes), history, typed, restored, afresh);
         separator = ", ";
     }
     std::printf("}\n");

@@ -29,7 +29,8 @@ def describe(figure):
         return "Select all, Cut, Paste of 57000 bytes"
     if parts[0] == "aid":
         return f"insertion: {AIDS[parts[1]]}"
-    history = ", after the history sequence" if parts[2] == "history" else ""
+    history = {"fresh": "", "history": ", after Select all, Cut, Undo, Undo",
+               "history3": ", after Select all, Cut, Undo ×3"}[parts[2]]
     return f"{ACTIONS[parts[0]]}, {SIZES[parts[1]]} document{history}"
 
 
@@ -93,9 +94,10 @@ def actions_table(times, counts):
              "Each figure is a fresh set-up and one measured action, with the repaint that "
              "follows it; the floor is the same work on a bare QPlainTextEdit with tessera's "
              "settings (no wrap, both scroll bars always on, same size, plain-text clipboard). "
-             "The history sequence is Select all, Cut, Undo, Undo from the menu (tessera's "
-             "Undo is one level deep, so the second one cuts again; the floor does Undo and "
-             "Redo).", ""] + HEADER
+             "The history sequences are Select all, Cut, Undo, Undo from the menu, and the same "
+             "with a third Undo: tessera's Undo is one level deep, so the second one cuts again "
+             "and the third brings the text back (the floor does Undo, Redo, Undo); the "
+             "document window has no recovery journal here.", ""] + HEADER
     figures = list(dict.fromkeys(n.rsplit("/", 1)[0] for n in counts))  # as registered
     for figure in figures:
         ours, floor = counts[figure + "/tessera"], counts[figure + "/floor"]
@@ -117,17 +119,18 @@ def actions_table(times, counts):
 def memory_table(memory):
     lines = ["## Memory after the history sequence", "",
              "Heap in use by the document window (malloc's count, the clipboard emptied) after "
-             "the history sequence, and after the character typed next, beside the same text "
-             "set afresh without a history.", "",
-             "| document | after the sequence | after the next character | text set afresh "
-             "| ratio | goal | |",
-             "|---|---:|---:|---:|---:|---|---|"]
+             "Select all, Cut, Undo, Undo, then after the character typed next, and after "
+             "Select all, Cut, Undo ×3 (the text back), beside the same text set afresh "
+             "without a history. The goal holds both sequences to it.", "",
+             "| document | Undo, Undo | then a character | Undo ×3 | text set afresh "
+             "| ratios | goal | |",
+             "|---|---:|---:|---:|---:|---:|---|---|"]
     for size, values in memory.items():
-        ratio = values["history"] / values["afresh"]
-        lines.append(f"| {SIZES[size]} | {values['history'] / 2**20:.2f} MiB "
-                     f"| {values['typed'] / 2**20:.2f} MiB "
-                     f"| {values['afresh'] / 2**20:.2f} MiB | {ratio:.2f} | ≤ 1.10 "
-                     f"| {verdict(ratio, 1.10)} |")
+        ratios = [values["history"] / values["afresh"], values["restored"] / values["afresh"]]
+        mib = {key: f"{value / 2**20:.2f} MiB" for key, value in values.items()}
+        lines.append(f"| {SIZES[size]} | {mib['history']} | {mib['typed']} | {mib['restored']} "
+                     f"| {mib['afresh']} | {ratios[0]:.2f}, {ratios[1]:.2f} | ≤ 1.10 "
+                     f"| {verdict(max(ratios), 1.10)} |")
     return lines
 
 
