@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <ctime>
 #include <spawn.h>
@@ -123,40 +124,58 @@ void KillRecoveryTest::killedSessionLeavesItsLastEdit()
     kill(probe, SIGKILL);
     waitpid(probe, nullptr, 0);
 
+    // Four sessions at a time, each killed at its own moment, keep the test short.
+    constexpr int together = 4;
     int offered = 0, none = 0, inFlight = 0;
     QRandomGenerator random(16016);
-    for (int round = 0; round < kills; ++round) {
-        QDir(state).removeRecursively();
-        QFile::remove(reportFile);
-        const pid_t pid =
-            startSession(state, work, round, reportFile, round % 3 == 0 ? lfFile : QString());
-        QVERIFY(pid > 0);
-        // Most kills fall into the editing, some into the start.
-        pause(random.bounded(10) ? started + random.bounded(span - started) : random.bounded(span));
-        kill(pid, SIGKILL);
-        int status = 0;
-        QCOMPARE(waitpid(pid, &status, 0), pid);
-        QVERIFY(WIFSIGNALED(status));
+    for (int first = 0; first < kills; first += together) {
+        std::vector<std::pair<qint64, int>> deaths; // when, which slot
+        pid_t pids[together];
+        for (int slot = 0; slot < together; ++slot) {
+            const int round = first + slot;
+            const QString slotState = state + QString::number(slot);
+            QDir(slotState).removeRecursively();
+            QFile::remove(reportFile + QString::number(slot));
+            pids[slot] = startSession(slotState, work, round, reportFile + QString::number(slot),
+                                      round % 3 == 0 ? lfFile : QString());
+            QVERIFY(pids[slot] > 0);
+            // Most kills fall into the editing, some into the start.
+            deaths.emplace_back(random.bounded(10) ? started + random.bounded(span - started)
+                                                   : random.bounded(span),
+                                slot);
+        }
+        std::sort(deaths.begin(), deaths.end());
+        QElapsedTimer since;
+        since.start();
+        for (const auto &[at, slot] : deaths) {
+            pause(std::max<qint64>(0, at - since.nsecsElapsed() / 1000));
+            kill(pids[slot], SIGKILL);
+        }
+        for (int slot = 0; slot < together; ++slot) {
+            int status = 0;
+            QCOMPARE(waitpid(pids[slot], &status, 0), pids[slot]);
+            QVERIFY(WIFSIGNALED(status));
 
-        const Report report = readReport(fileContents(reportFile));
-        const auto journal = claimLeftoverJournal(state, {});
-        const QString at = u"round %1 at step %2"_s.arg(round).arg(report.steps);
-        if (journal) {
-            QVERIFY2(journal->problem() == LeftoverJournal::Problem::None, qPrintable(at));
-            if (report.underWay && journal->state().text != report.last.text) {
-                ++inFlight; // killed between the journal's record and the report of it
-                continue;
+            const Report report = readReport(fileContents(reportFile + QString::number(slot)));
+            const auto journal = claimLeftoverJournal(state + QString::number(slot), {});
+            const QString at = u"round %1 at step %2"_s.arg(first + slot).arg(report.steps);
+            if (journal) {
+                QVERIFY2(journal->problem() == LeftoverJournal::Problem::None, qPrintable(at));
+                if (report.underWay && journal->state().text != report.last.text) {
+                    ++inFlight; // killed between the journal's record and the report of it
+                    continue;
+                }
+                QVERIFY2(report.last.modified || report.underWay, qPrintable(at));
+                QVERIFY2(journal->state().text == report.last.text, qPrintable(at));
+                QVERIFY2(journal->state().title.displayName().toUtf8() == report.last.title,
+                         qPrintable(at));
+                ++offered;
+            } else {
+                // A save or New under way may have removed it; a first change may not yet
+                // have made it, and then it is not reported either.
+                QVERIFY2(!report.last.modified || report.underWay == 's', qPrintable(at));
+                ++none;
             }
-            QVERIFY2(report.last.modified || report.underWay, qPrintable(at));
-            QVERIFY2(journal->state().text == report.last.text, qPrintable(at));
-            QVERIFY2(journal->state().title.displayName().toUtf8() == report.last.title,
-                     qPrintable(at));
-            ++offered;
-        } else {
-            // A save or New under way may have removed it; a first change may not yet have
-            // made it, and then it is not reported either.
-            QVERIFY2(!report.last.modified || report.underWay == 's', qPrintable(at));
-            ++none;
         }
     }
     qInfo("%d sessions killed: %d left a journal of their last change, %d none, %d a change "
