@@ -4,6 +4,7 @@
 
 namespace {
 
+// Each picture's rows stand one under the other, as they are inserted.
 // clang-format off
 // Falling snow: ゜ and 。 scattered over ideographic spaces.
 const std::array<QStringView, 3> snow = {
