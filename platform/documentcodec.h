@@ -8,6 +8,8 @@
 // How a document's bytes were read, and so how they are written back. The UTF-16 forms
 // always carry their byte order mark.
 enum class DocumentEncoding { Cp932, Utf8, Utf8WithBom, Utf16LE, Utf16BE, EucJp, Iso2022Jp };
+// How many there are, for code that stores one as its number.
+constexpr int documentEncodingCount = int(DocumentEncoding::Iso2022Jp) + 1;
 
 struct DecodedDocument
 {

@@ -144,7 +144,7 @@ bool readSnapshot(Reader &reader, Parsed &parsed)
         !reader.get(cut) || !reader.get(device) || !reader.get(inode) || !reader.getBytes(title) ||
         !reader.getText(s.text) || !reader.atEnd())
         return false;
-    if (encoding > quint8(DocumentEncoding::Utf8WithBom) || s.bytesNotRead < 0 || cut > 1)
+    if (encoding >= documentEncodingCount || s.bytesNotRead < 0 || cut > 1)
         return false;
     s.encoding = DocumentEncoding(encoding);
     s.title = FilePath(title);

@@ -216,7 +216,7 @@ void RecoveryJournalTest::readsBackTheWholeState()
     JournalState start;
     start.text = u"one\ntwo\rthree\r\n\xdc82\xdcff"_s;
     start.title = FilePath("/home/\x93\xfa\x96\x7b/memo.txt"_ba); // not UTF-8
-    start.encoding = DocumentEncoding::Utf8WithBom;
+    start.encoding = DocumentEncoding::Iso2022Jp;                 // the last of the encodings
     start.cutFile = FileIdentity{dev_t(2049), ino_t(1234567)};
     start.bytesNotRead = 3000;
     const QStringList texts = writeJournal(folder, start, smallSession);
