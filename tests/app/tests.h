@@ -105,5 +105,6 @@ private slots:
     void untitledComesBackUntitled();
     void startUpQuestion_data();
     void startUpQuestion();
+    void unwritableJournalIsToldOnce();
     void nothingWithoutALeftover();
 };

@@ -342,6 +342,26 @@ void RecoveryTest::startUpQuestion()
     QCOMPARE(journalsIn(state.path()).size(), left);
 }
 
+void RecoveryTest::unwritableJournalIsToldOnce()
+{
+    // The journal cannot be made (its folder would lie below a file): the user hears it
+    // once, editing goes on, and a save lets the next change try again.
+    JournaledWindow w;
+    const QString blocker = w.state.filePath(u"file"_s);
+    writeFile(blocker, "x"_ba);
+    w.window->keepRecoveryJournal(blocker + u"/recovery"_s);
+    type(*w.window, u"a"_s);
+    type(*w.window, u"b"_s);
+    QCOMPARE(w.user.asked.size(), 1);
+    QCOMPARE(w.user.asked[0].title, u"エラー"_s);
+    QVERIFY(w.user.asked[0].text.contains(u"復元用の記録を書き込めません"_s));
+    QCOMPARE(w.window->textBox()->text(), u"ab"_s);
+    w.user.paths = files({w.settings.filePath(u"saved.txt"_s)});
+    run(*w.window, "mnuFileSave");
+    type(*w.window, u"c"_s);
+    QCOMPARE(w.user.asked.size(), 2);
+}
+
 void RecoveryTest::nothingWithoutALeftover()
 {
     QTemporaryDir state;

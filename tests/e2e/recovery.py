@@ -1,0 +1,52 @@
+"""Text typed into a file and never saved, the program killed, and the next start
+offering it back: Yes gives the text and the name, and saving writes it."""
+
+import glob
+import os
+import signal
+import sys
+import unittest
+
+from x11session import XSession
+
+PROGRAM = sys.argv.pop(1)
+
+
+class RecoveryAfterAKill(unittest.TestCase):
+    def setUp(self):
+        self.session = XSession(PROGRAM)
+        self.addCleanup(self.session.close)
+
+    def journals(self):
+        return glob.glob(self.session.path("state/tessera/recovery/*.journal"))
+
+    def test_killed_then_restored_and_saved(self):
+        s = self.session
+        s.write("doc.txt", b"line one\nline two\n")
+        window = s.start(s.path("doc.txt"))
+        self.assertEqual(self.journals(), [], "an unchanged document has no journal")
+        s.focus(window)
+        s.keys("ctrl+End")
+        s.type("typed")
+        self.assertEqual(s.wait_until(lambda: len(self.journals()), 1), 1)
+        s.process.send_signal(signal.SIGKILL)
+        s.process.wait()
+
+        s.start(s.path("doc.txt"))
+        question = s.wait_for_window("確認")
+        s.focus(question)
+        s.keys("Return")  # Yes is the default
+        window = s.wait_for_window("tessera")
+        s.focus(window)
+        s.keys("alt+f", "s")  # 上書き保存(&S): the restored text is unsaved
+        self.assertEqual(s.wait_until(lambda: s.read("doc.txt"),
+                                      b"line one\nline two\ntyped\r\n"),
+                         b"line one\nline two\ntyped\r\n")
+        self.assertEqual(self.journals(), [], "a save removes the journal")
+        s.keys("alt+f", "x")
+        self.assertEqual(s.wait_for_exit(), 0)
+        self.assertEqual(os.listdir(s.path("state/tessera/recovery")), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
