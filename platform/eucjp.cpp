@@ -100,7 +100,7 @@ QByteArray encodeEucJp(QStringView text, QString *unencodable)
             lost.add(QChar::surrogateToUcs4(ch, p[i + 1]));
             *out++ = '?';
             ++i;
-        } else if (isKeptByte(ch) && ch >= keptByte(0x80)) {
+        } else if (isKeptByte(ch)) {
             *out++ = ch - keptByteBase;
         } else if (const Jis::Code code = Jis::fromUnicode(ch)) {
             if (code.plane == Jis::Plane::X0212)

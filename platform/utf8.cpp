@@ -1,10 +1,10 @@
 #include "utf8.h"
 
+#include "keptbytes.h"
+
 #include <QSet>
 
 namespace {
-
-constexpr char16_t escapeBase = 0xDC00;
 
 // Length of the well-formed sequence starting at p[0] (1 to 4), 0 when p[0] starts
 // none, or -k when the first k bytes are a valid beginning that the input cuts off.
@@ -62,7 +62,7 @@ QString decodeUtf8(QByteArrayView bytes)
         }
         const int length = sequenceLength(p + i, n - i);
         if (length <= 0) {
-            *out++ = char16_t(escapeBase + b);
+            *out++ = keptByte(b);
             ++i;
             continue;
         }
@@ -105,8 +105,8 @@ QByteArray encodeUtf8(QStringView text, QString *unencodable)
             *out++ = 0x80 | (cp >> 6 & 0x3F);
             *out++ = 0x80 | (cp & 0x3F);
             ++i;
-        } else if (c >= escapeBase + 0x80 && c <= escapeBase + 0xFF) {
-            *out++ = c - escapeBase;
+        } else if (isKeptByte(char16_t(c))) {
+            *out++ = c - keptByteBase;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             *out++ = '?';
             if (unencodable && !reported.contains(char16_t(c)) &&

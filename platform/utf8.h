@@ -10,8 +10,8 @@
 // decodes to U+DC00 + byte, and encodeUtf8 writes such a character back as that byte.
 QString decodeUtf8(QByteArrayView bytes);
 
-// Encodes `text`; an unpaired surrogate other than U+DC80..U+DCFF is written as '?' and
-// appended to `unencodable` (each distinct character once).
+// Encodes `text`; a kept byte (U+DC00..U+DCFF) is written as that byte, any other
+// unpaired surrogate as '?', appended to `unencodable` (each distinct character once).
 QByteArray encodeUtf8(QStringView text, QString *unencodable = nullptr);
 
 struct Utf8Scan

@@ -141,8 +141,8 @@ private slots:
             << kept("\x3D\xD8") + u"\r"_s + kept("\x41\xDC") + u"\n"_s;
         QTest::newRow("UTF-16LE lone high surrogates before an odd last byte")
             << le << "\xFF\xFE\x3D\xD8\x3D\xD8\x41"_ba << kept("\x3D\xD8\x3D\xD8\x41");
-        QTest::newRow("UTF-16BE lone low surrogate") << be << "\xFE\xFF\xDE\x00"_ba
-                                                      << QString(QChar(0xDE00));
+        QTest::newRow("UTF-16BE lone low surrogate")
+            << be << "\xFE\xFF\xDE\x00"_ba << QString(QChar(0xDE00));
         QTest::newRow("UTF-16BE a mark alone and an odd byte")
             << be << "\xFE\xFF\x0D"_ba << kept("\x0D");
         QTest::newRow("EUC-JP stray and broken bytes")
@@ -220,8 +220,11 @@ private slots:
             << QString();
         QTest::newRow("EUC-JP reports what it cannot hold, each once")
             << u"한a😀한"_s << DocumentEncoding::EucJp << "?a??"_ba << u"한😀"_s;
-        QTest::newRow("EUC-JP cannot write a kept ASCII byte")
-            << esc(0x1B) + esc(0xA4) << DocumentEncoding::EucJp << "?\xA4"_ba << esc(0x1B);
+        QTest::newRow("EUC-JP writes the kept bytes of ISO-2022-JP switches")
+            << kept("\x1B$B") + esc(0xA4) << DocumentEncoding::EucJp << "\x1B$B\xA4"_ba
+            << QString();
+        QTest::newRow("UTF-8 writes the kept bytes of ISO-2022-JP switches")
+            << kept("\x1B(J") << DocumentEncoding::Utf8 << "\x1B(J"_ba << QString();
         QTest::newRow("ISO-2022-JP writes '?' in ASCII")
             << u"日한本"_s << DocumentEncoding::Iso2022Jp << "\x1B$BF|\x1B(B?\x1B$BK\\\x1B(B"_ba
             << u"한"_s;
