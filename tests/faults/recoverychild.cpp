@@ -13,9 +13,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -36,6 +39,26 @@ const char *const insertions[] = {
 char kindOf(int action)
 {
     return action >= 9 ? 's' : 'e';
+}
+
+// Opens a writing aid's own window and makes it insert: a row chosen in the lists of
+// emoticons and proverbs, the insert button of the character line and the bar graph.
+void useWindowedAid(MainWindow &window, QRandomGenerator &random)
+{
+    const char *const aids[] = {"mnuToolKao", "mnuToolKotowaza", "mnuToolMozi", "mnuToolGraph"};
+    const int row = random.bounded(5);
+    QTimer::singleShot(0, &window, [row] {
+        QWidget *aid = QApplication::activeModalWidget();
+        if (!aid)
+            return;
+        if (auto *list = aid->findChild<QListWidget *>())
+            emit list->itemDoubleClicked(list->item(row));
+        else if (auto *insert = aid->findChild<QPushButton *>(QStringLiteral("Command1")))
+            insert->click();
+        if (aid->isVisible())
+            aid->close();
+    });
+    run(window, aids[random.bounded(int(std::size(aids)))]);
 }
 
 void act(MainWindow &window, int action, QRandomGenerator &random)
@@ -72,7 +95,10 @@ void act(MainWindow &window, int action, QRandomGenerator &random)
         break;
     case 6:
         somewhere();
-        run(window, insertions[random.bounded(int(std::size(insertions)))]);
+        if (random.bounded(3) == 0)
+            useWindowedAid(window, random);
+        else
+            run(window, insertions[random.bounded(int(std::size(insertions)))]);
         break;
     case 7:
         somewhere();
