@@ -212,10 +212,14 @@ void MainWindow::keepRecoveryJournal(const QString &folder, JournalIo io)
     delete m_recovery;
     m_recovery = new DocumentRecovery(
         *Text, [this] { return documentState(); }, folder, std::move(io), this);
-    connect(m_recovery, &DocumentRecovery::failed, this, [this](const QString &reason) {
-        m_prompts.ask(this, {Texts::errorTitle, Texts::journalFailed + u'\n' + reason,
-                             Question::Buttons::Ok, Question::Icon::Warning});
-    });
+    // Told once the edit is done: a message box must not run inside the box's change.
+    connect(
+        m_recovery, &DocumentRecovery::failed, this,
+        [this](const QString &reason) {
+            m_prompts.ask(this, {Texts::errorTitle, Texts::journalFailed + u'\n' + reason,
+                                 Question::Buttons::Ok, Question::Icon::Warning});
+        },
+        Qt::QueuedConnection);
 }
 
 JournalState MainWindow::documentState() const

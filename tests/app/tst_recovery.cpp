@@ -352,14 +352,14 @@ void RecoveryTest::unwritableJournalIsToldOnce()
     w.window->keepRecoveryJournal(blocker + u"/recovery"_s);
     type(*w.window, u"a"_s);
     type(*w.window, u"b"_s);
-    QCOMPARE(w.user.asked.size(), 1);
+    QTRY_COMPARE(w.user.asked.size(), 1);
     QCOMPARE(w.user.asked[0].title, u"エラー"_s);
     QVERIFY(w.user.asked[0].text.contains(u"復元用の記録を書き込めません"_s));
     QCOMPARE(w.window->textBox()->text(), u"ab"_s);
     w.user.paths = files({w.settings.filePath(u"saved.txt"_s)});
     run(*w.window, "mnuFileSave");
     type(*w.window, u"c"_s);
-    QCOMPARE(w.user.asked.size(), 2);
+    QTRY_COMPARE(w.user.asked.size(), 2);
 }
 
 void RecoveryTest::nothingWithoutALeftover()
