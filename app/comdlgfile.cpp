@@ -1,6 +1,8 @@
 #include "comdlgfile.h"
 
 #include "app/filedialogcolumns.h"
+#include "app/texts.h"
+#include "common/questionbox.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -50,10 +52,18 @@ FilePath ComdlgFile::choose(QWidget *parent, Mode mode)
     showAllFilesFor(dialog, m_lastType);
     showEveryColumn(dialog);
 
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    m_lastFile = dialog.selectedFiles().constFirst();
-    m_lastType = std::max(0, int(fileTypes.indexOf(dialog.selectedNameFilter())));
-    // Qt shows a name that is not UTF-8 with substitutes; the file is the one shown so.
-    return FilePath::fromDisplayName(m_lastFile);
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        m_lastFile = dialog.selectedFiles().constFirst();
+        m_lastType = std::max(0, int(fileTypes.indexOf(dialog.selectedNameFilter())));
+        // Qt shows a name that is not UTF-8 with substitutes; the file is the one shown so.
+        const FilePath path = FilePath::fromDisplayName(m_lastFile);
+        if (!path.isEmpty())
+            return path;
+        // Several files show so: none is taken for the others, nor is a new file of the
+        // shown name made beside them. The user chooses again.
+        showQuestion(parent, {Texts::errorTitle, Texts::ambiguousFileName.arg(m_lastFile),
+                              Question::Buttons::Ok, Question::Icon::Warning});
+    }
 }

@@ -63,6 +63,11 @@ inline const QString replaceFailed = u"ファイルを置き換えられませ�
 inline const QString syncFolderFailed = u"フォルダーの更新をディスクに書き込めません（%1）"_s;
 inline const QString notRegularFile = u"通常のファイルではありません"_s;
 
+// The file dialog's answer to a name that several files of the folder show as (%1).
+inline const QString ambiguousFileName =
+    u"%1\nこの名前で表示されるファイルが複数あるため、どのファイルか決められません。"
+    u"別のファイルを選んでください。"_s;
+
 // Questions before a save that would lose something; %1 and %2 are filled in.
 inline const QString unencodableQuestion =
     u"この文書には、%1で保存できない文字があります: %2\r\n"

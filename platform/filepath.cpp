@@ -15,9 +15,9 @@ bool exists(const QByteArray &path)
     return lstat(path.constData(), &st) == 0;
 }
 
-// The one entry of `folder` that shows as `shown`, or its UTF-8 bytes when there is no
-// such entry or more than one.
-QByteArray entryShownAs(const QByteArray &folder, const QString &shown)
+// The one entry of `folder` that shows as `shown`; its UTF-8 bytes when no entry shows
+// so; nothing when several do, as none of them can be told to be the one meant.
+std::optional<QByteArray> entryShownAs(const QByteArray &folder, const QString &shown)
 {
     const QByteArray utf8 = shown.toUtf8();
     // Only a name that does not decode shows a substitute.
@@ -36,6 +36,8 @@ QByteArray entryShownAs(const QByteArray &folder, const QString &shown)
         }
     }
     closedir(listing);
+    if (matches > 1)
+        return std::nullopt;
     return matches == 1 ? found : utf8;
 }
 
@@ -50,7 +52,10 @@ FilePath FilePath::fromDisplayName(const QString &shown)
     for (qsizetype i = 0; i < parts.size(); ++i) {
         if (i > 0)
             path += '/';
-        path += entryShownAs(path, parts.at(i));
+        const std::optional<QByteArray> entry = entryShownAs(path, parts.at(i));
+        if (!entry)
+            return {};
+        path += *entry;
     }
     return FilePath(path);
 }

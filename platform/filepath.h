@@ -21,7 +21,8 @@ public:
 
     // The path that shows as `shown` (see displayName) in a list of files such as the
     // file dialog's. A part of it that does not exist as UTF-8 is the one entry of its
-    // folder that shows the same way, when there is exactly one.
+    // folder that shows the same way; with no such entry it is a new name, taken as
+    // UTF-8. Empty when several entries of a folder show the same way.
     static FilePath fromDisplayName(const QString &shown);
 
     const QByteArray &native() const { return m_native; }

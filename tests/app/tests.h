@@ -62,6 +62,7 @@ private slots:
     void declinedSaveGoesNoFurther();
     void opensAndSavesTheVeryFile_data();
     void opensAndSavesTheVeryFile();
+    void namesShownAlikeAreNotTakenForOne();
     void messagesAreJapanese_data();
     void messagesAreJapanese();
     void openFailureChangesNothing();

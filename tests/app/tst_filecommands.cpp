@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -442,6 +443,65 @@ void FileCommandsTest::opensAndSavesTheVeryFile()
     QVERIFY(savedFd >= 0);
     QVERIFY(saved.open(savedFd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
     QCOMPARE(saved.readAll(), "old!\r\n"_ba);
+}
+
+// Two Shift_JIS names that the file dialog shows alike: choosing that name takes neither
+// file and makes no third one beside them; the dialog says so and asks again.
+void FileCommandsTest::namesShownAlikeAreNotTakenForOne()
+{
+    QTemporaryDir top;
+    const QString folder = top.filePath(u"docs"_s);
+    QVERIFY(QDir().mkdir(folder));
+    const QByteArray native = QFile::encodeName(folder) + '/';
+    const QByteArrayList names{"\x82\xa0.txt"_ba, "\x82\xa2.txt"_ba};
+    for (const QByteArray &name : names) {
+        const int fd = ::open((native + name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "old", 3), ssize_t(3));
+        ::close(fd);
+    }
+
+    ScriptedUser user;
+    DocumentPrompts prompts = user.prompts();
+    prompts.chooseFile = {}; // the window's own dialog
+    MainWindow window(Ini(top.path()), FilePath(), prompts);
+    type(window, u"new"_s);
+    int dialogs = 0;
+    QString warning;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            warning = box->text();
+            box->button(QMessageBox::Ok)->click();
+        } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            if (warning.isEmpty()) {
+                dialog->selectFile(folder + u"/\uFFFD\uFFFD.txt"_s);
+                static_cast<QDialog *>(dialog)->accept();
+            } else {
+                dialog->reject();
+            }
+            ++dialogs;
+        }
+    });
+    answer.start(0); // at once, as the dialog opens, before it lists any folder
+    run(window, "mnuFileSaveAs");
+    answer.stop();
+
+    QCOMPARE(dialogs, 2);
+    QVERIFY2(warning.contains(u"複数"_s), qPrintable(warning));
+    QCOMPARE(rawEntries(QFile::encodeName(folder)), names);
+    for (const QByteArray &name : names) {
+        QFile file;
+        const int fd = ::open((native + name).constData(), O_RDONLY);
+        QVERIFY(fd >= 0);
+        QVERIFY(file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+        QCOMPARE(file.readAll(), "old"_ba);
+        file.close();
+        ::unlink((native + name).constData()); // QTemporaryDir removes UTF-8 names only
+    }
+    QCOMPARE(window.textBox()->text(), u"new"_s);
+    QVERIFY(window.textBox()->isModified());
 }
 
 void FileCommandsTest::messagesAreJapanese_data()

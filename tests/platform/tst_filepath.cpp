@@ -21,7 +21,13 @@ void createFile(const QByteArray &path)
     ::close(fd);
 }
 
+// What a shown path stands for: an entry of its folder, a name that no entry shows as,
+// or nothing, when several entries show so.
+enum class Found { Entry, NewName, Nothing };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Found)
 
 // Names that are not UTF-8 come back byte for byte from the way a file list shows them.
 class FilePathTest : public QObject
@@ -32,23 +38,25 @@ private slots:
     {
         QTest::addColumn<QByteArray>("native");
         QTest::addColumn<QString>("shown");
-        QTest::addColumn<bool>("found");
-        QTest::newRow("stray 0xFF") << "a\xff.txt"_ba << u"a\uFFFD.txt"_s << true;
+        QTest::addColumn<Found>("found");
+        QTest::newRow("stray 0xFF") << "a\xff.txt"_ba << u"a\uFFFD.txt"_s << Found::Entry;
         QTest::newRow("Shift_JIS")
-            << "\x93\xfa\x96\x7b.txt"_ba << u"\uFFFD\uFFFD\uFFFD{.txt"_s << true;
-        QTest::newRow("UTF-8") << "日本.txt"_ba << u"日本.txt"_s << true;
+            << "\x93\xfa\x96\x7b.txt"_ba << u"\uFFFD\uFFFD\uFFFD{.txt"_s << Found::Entry;
+        QTest::newRow("UTF-8") << "日本.txt"_ba << u"日本.txt"_s << Found::Entry;
         QTest::newRow("inside a Shift_JIS folder")
-            << "\x82\xa0/doc.txt"_ba << u"\uFFFD\uFFFD/doc.txt"_s << true;
-        // Two names that show alike cannot be told apart: neither is taken.
-        QTest::newRow("two names shown alike") << "b\xfe.txt"_ba << u"b\uFFFD.txt"_s << false;
-        QTest::newRow("a new name") << QByteArray() << u"new\uFFFD.txt"_s << false;
+            << "\x82\xa0/doc.txt"_ba << u"\uFFFD\uFFFD/doc.txt"_s << Found::Entry;
+        // Two names that show alike cannot be told apart: neither is taken, nor is a new
+        // file of the shown name made beside them.
+        QTest::newRow("two names shown alike")
+            << "b\xfe.txt"_ba << u"b\uFFFD.txt"_s << Found::Nothing;
+        QTest::newRow("a new name") << QByteArray() << u"new\uFFFD.txt"_s << Found::NewName;
     }
 
     void findsTheFileShown()
     {
         QFETCH(QByteArray, native);
         QFETCH(QString, shown);
-        QFETCH(bool, found);
+        QFETCH(Found, found);
         QTemporaryDir dir;
         const QByteArray folder = QFile::encodeName(dir.path()) + '/';
         QCOMPARE(::mkdir((folder + "\x82\xa0").constData(), 0700), 0);
@@ -60,7 +68,8 @@ private slots:
         if (!native.isEmpty())
             QCOMPARE(FilePath(folder + native).displayName(), shownPath);
         const FilePath path = FilePath::fromDisplayName(shownPath);
-        QCOMPARE(path.native(), found ? folder + native : shownPath.toUtf8());
+        const QByteArray expected[] = {folder + native, shownPath.toUtf8(), QByteArray()};
+        QCOMPARE(path.native(), expected[int(found)]);
     }
 
     void splitsFolderAndName_data()
