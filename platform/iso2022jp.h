@@ -11,9 +11,9 @@
 //
 // The encoder switches only where a character needs another set: back to ASCII (or to
 // Roman, when the text last used that) before a control character or a space after
-// katakana or kanji, and at the end of the text, as glibc's converter does. The decoder keeps as bytes
-// (U+DC00 + byte) every escape sequence that this encoder would not write in its place,
-// and every byte that forms no character, so any file comes back byte for byte.
+// katakana or kanji, and at the end of the text, as glibc's converter does. The decoder keeps as
+// bytes (U+DC00 + byte) every escape sequence that this encoder would not write in its place, and
+// every byte that forms no character, so any file comes back byte for byte.
 QString decodeIso2022Jp(QByteArrayView bytes);
 
 // Encodes `text`. A character that no set holds is written as '?' and appended to
