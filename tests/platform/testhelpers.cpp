@@ -1,7 +1,10 @@
 #include "testhelpers.h"
 
+#include "tests/support/otheruser.h"
+
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 #include <unistd.h>
 
@@ -32,7 +35,17 @@ QStringList entriesOf(const QString &folder)
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-bool permissionsApply()
+void openToOthers(const QString &folder)
 {
-    return geteuid() != 0;
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadOther | QFile::ExeOther));
+}
+
+void giveToOtherUser(const QString &path)
+{
+    if (geteuid() == 0) {
+        const passwd *nobody = AsOtherUser::nobody();
+        QVERIFY(nobody);
+        QCOMPARE(chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
 }

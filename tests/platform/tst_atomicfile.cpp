@@ -54,16 +54,6 @@ QByteArray attribute(const QString &path, const char *name)
     return size < 0 ? QByteArray("<none>") : value.left(size);
 }
 
-// Gives the file to the unprivileged user the tests save as, when they run as root.
-void giveToOtherUser(const QString &path)
-{
-    if (geteuid() == 0) {
-        const passwd *nobody = AsOtherUser::nobody();
-        QVERIFY(nobody);
-        QCOMPARE(chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid), 0);
-    }
-}
-
 mode_t currentUmask()
 {
     const mode_t mask = umask(022);

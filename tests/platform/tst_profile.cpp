@@ -2,6 +2,7 @@
 
 #include "platform/cp932.h"
 #include "platform/profile.h"
+#include "tests/support/otheruser.h"
 #include "tests/support/testregistry.h"
 
 #include <QDir>
@@ -311,11 +312,13 @@ private slots:
             path = dir->filePath(u"missing/Data.ini"_s);
         else if (kind == u"binary")
             writeBytes(ini, randomBytes(1 << 16));
-        else if (kind == u"unreadable") {
-            if (!permissionsApply())
-                QSKIP("permissions do not stop this user");
+        std::optional<AsOtherUser> user;
+        if (kind == u"unreadable") {
             writeBytes(ini, "[sevColor]\r\nflg=1\r\n[s]\r\nk=1\r\n"_ba);
             QVERIFY(QFile::setPermissions(ini, QFile::WriteOwner));
+            giveToOtherUser(ini);
+            openToOthers(dir->path());
+            user.emplace(); // for whom the permissions count
         }
         QCOMPARE(readProfileString(path, u"sevColor"_s, u"flg"_s, fallback, iniBuffer), fallback);
         QCOMPARE(readProfileString(path, u"s"_s, u"k"_s, QString(300, u'd'), iniBuffer),
@@ -744,7 +747,6 @@ private slots:
         QTest::newRow("Data.ini is a folder") << u"folder"_s;
         QTest::newRow("read-only Data.ini") << u"read-only"_s;
         QTest::newRow("Data.ini that cannot be read") << u"unreadable"_s;
-        QTest::newRow("folder that cannot be written") << u"read-only folder"_s;
     }
 
     void writeFails()
@@ -762,20 +764,20 @@ private slots:
         } else if (kind == u"read-only") {
             writeBytes(ini, before);
             QVERIFY(QFile::setPermissions(ini, QFile::ReadOwner | QFile::ReadGroup));
-        } else if (kind == u"unreadable") {
+        }
+        std::optional<AsOtherUser> user;
+        if (kind == u"unreadable") {
             // Writing must not take a file it cannot read for a missing one.
-            if (!permissionsApply())
-                QSKIP("permissions do not stop this user");
             writeBytes(ini, before);
             QVERIFY(QFile::setPermissions(ini, QFile::WriteOwner));
-        } else if (kind == u"read-only folder") {
-            if (!permissionsApply())
-                QSKIP("permissions do not stop this user");
-            writeBytes(ini, before);
-            QVERIFY(QFile::setPermissions(dir->path(), QFile::ReadOwner | QFile::ExeOwner));
+            giveToOtherUser(ini);
+            openToOthers(dir->path());
         }
         const QStringList entries = entriesOf(QFileInfo(path).absolutePath());
+        if (kind == u"unreadable")
+            user.emplace(); // for whom the permissions count
         const bool written = writeProfileString(path, u"a"_s, u"k"_s, u"2"_s);
+        user.reset();
         QFile::setPermissions(dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         if (QFileInfo(ini).isFile())
             QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
@@ -784,6 +786,26 @@ private slots:
         if (QFileInfo(ini).isFile())
             QCOMPARE(readBytes(ini), before);
         QVERIFY(!QFileInfo::exists(dir->filePath(u"missing"_s)));
+    }
+
+    // A folder that takes no new file (nor a lock file) still lets its writable Data.ini
+    // be written, in place.
+    void writesInPlaceInAFolderThatTakesNoFile()
+    {
+        writeBytes(ini, "[a]\r\nk=1\r\n[b]\r\nj=1\r\n"_ba);
+        giveToOtherUser(ini);
+        giveToOtherUser(dir->path());
+        QVERIFY(QFile::setPermissions(dir->path(), QFile::ReadOwner | QFile::ExeOwner |
+                                                       QFile::ReadOther | QFile::ExeOther));
+        const QStringList entries = entriesOf(dir->path());
+        std::optional<AsOtherUser> user;
+        user.emplace(); // for whom the folder's permissions count
+        const bool written = writeProfileString(ini, u"a"_s, u"k"_s, u"2"_s);
+        user.reset();
+        QFile::setPermissions(dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(written);
+        QCOMPARE(readBytes(ini), "[a]\r\nk=2\r\n[b]\r\nj=1\r\n"_ba);
+        QCOMPARE(entriesOf(dir->path()), entries);
     }
 
     void symlinkedFile()
