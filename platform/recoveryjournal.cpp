@@ -245,12 +245,6 @@ void LeftoverJournal::remove()
 
 namespace {
 
-struct Candidate
-{
-    std::unique_ptr<LeftoverJournal> journal;
-    bool readable = false;
-};
-
 // The files of one document, newest generation first.
 using Generations = std::map<int, QString, std::greater<>>;
 
