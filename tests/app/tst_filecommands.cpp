@@ -407,7 +407,7 @@ void FileCommandsTest::opensAndSavesTheVeryFile()
     QFETCH(QByteArray, name);
     QFETCH(QString, shown);
     QFETCH(bool, throughDialog);
-    QTemporaryDir top;
+    TemporaryFolder top;
     const QString folder = top.filePath(u"docs"_s);
     QVERIFY(QDir().mkdir(folder));
     const QByteArray native = QFile::encodeName(folder) + '/' + name;
@@ -449,7 +449,7 @@ void FileCommandsTest::opensAndSavesTheVeryFile()
 // file and makes no third one beside them; the dialog says so and asks again.
 void FileCommandsTest::namesShownAlikeAreNotTakenForOne()
 {
-    QTemporaryDir top;
+    TemporaryFolder top;
     const QString folder = top.filePath(u"docs"_s);
     QVERIFY(QDir().mkdir(folder));
     const QByteArray native = QFile::encodeName(folder) + '/';
@@ -497,8 +497,6 @@ void FileCommandsTest::namesShownAlikeAreNotTakenForOne()
         QVERIFY(fd >= 0);
         QVERIFY(file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
         QCOMPARE(file.readAll(), "old"_ba);
-        file.close();
-        ::unlink((native + name).constData()); // QTemporaryDir removes UTF-8 names only
     }
     QCOMPARE(window.textBox()->text(), u"new"_s);
     QVERIFY(window.textBox()->isModified());

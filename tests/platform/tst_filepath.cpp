@@ -1,9 +1,9 @@
 #include "tests/support/testregistry.h"
 
 #include "platform/filepath.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
@@ -57,7 +57,7 @@ private slots:
         QFETCH(QByteArray, native);
         QFETCH(QString, shown);
         QFETCH(Found, found);
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         const QByteArray folder = QFile::encodeName(dir.path()) + '/';
         QCOMPARE(::mkdir((folder + "\x82\xa0").constData(), 0700), 0);
         for (const QByteArray &name : {"a\xff.txt"_ba, "\x93\xfa\x96\x7b.txt"_ba, "日本.txt"_ba,
