@@ -1,14 +1,14 @@
 #include "appfolder.h"
 
+#include "filepath.h"
 #include "profile.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <limits.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,31 +17,42 @@ namespace {
 
 const QString settingsFileName = QStringLiteral("Data.ini");
 
+// Paths are kept as text that gives back their exact bytes (FilePath::text), so that a
+// folder whose name is not UTF-8 is still the very folder.
 QString executableFolder()
 {
+    // The kernel's link names the executable byte for byte; Qt's own answer would turn
+    // bytes that are not UTF-8 into substitutes.
+    char target[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", target, sizeof target);
+    if (length > 0 && length < ssize_t(sizeof target))
+        return FilePath(QByteArray(target, length)).folder().text();
     if (QCoreApplication::instance())
         return QCoreApplication::applicationDirPath();
-    // Before (or without) an application object the kernel still knows the executable.
-    const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
-    return exe.isEmpty() ? QDir::currentPath() : QFileInfo(exe).absolutePath();
+    return QDir::currentPath();
 }
 
 bool isWritableFolder(const QString &folder)
 {
     // With the effective user, who is the one that creates the files.
-    return faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
+    return faccessat(AT_FDCWD, FilePath::fromText(folder).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+QString environmentPath(const char *name)
+{
+    return FilePath(qgetenv(name)).text();
 }
 
 QString userConfigFolder()
 {
     // Relative values are to be ignored, as the XDG base directory rules say.
-    const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    const QString configHome = environmentPath("XDG_CONFIG_HOME");
     if (configHome.startsWith(u'/'))
         return folderWithSlash(configHome);
-    QString home = qEnvironmentVariable("HOME");
+    QString home = environmentPath("HOME");
     if (home.isEmpty()) {
         if (const passwd *pw = getpwuid(getuid()))
-            home = QFile::decodeName(pw->pw_dir);
+            home = FilePath(pw->pw_dir).text();
     }
     return folderWithSlash(home) + QStringLiteral(".config/");
 }
@@ -49,7 +60,7 @@ QString userConfigFolder()
 // Creates every missing folder of `path`, private to the user as the XDG rules ask.
 void createFolders(const QString &path)
 {
-    QByteArray native = QFile::encodeName(path);
+    QByteArray native = FilePath::fromText(path).native();
     if (!native.endsWith('/'))
         native += '/';
     for (qsizetype slash = native.indexOf('/', 1); slash >= 0;
@@ -68,7 +79,7 @@ void createFolders(const QString &path)
 bool isFileOrMissing(const QString &path)
 {
     struct stat st;
-    if (stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (stat(FilePath::fromText(path).c_str(), &st) != 0)
         return errno == ENOENT;
     return S_ISREG(st.st_mode);
 }
@@ -78,14 +89,11 @@ bool isFileOrMissing(const QString &path)
 // replaced.
 void startFrom(const QString &preset, const QString &file)
 {
-    if (QFileInfo::exists(file) || !QFileInfo(preset).isFile())
+    if (fileExists(FilePath::fromText(file)))
         return;
-    QFile source(preset);
-    if (!source.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray bytes = source.readAll();
-    if (source.error() == QFileDevice::NoError)
-        createProfileFile(file, bytes);
+    std::optional<QByteArray> bytes;
+    if (readFileBytes(FilePath::fromText(preset), &bytes) && bytes)
+        createProfileFile(file, *bytes);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "filelock.h"
 
-#include <QFile>
+#include "filepath.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -51,7 +51,7 @@ Attempt tryLock(int fd)
 } // namespace
 
 FileLock::FileLock(const QString &lockPath, std::chrono::milliseconds patience)
-    : m_path(QFile::encodeName(lockPath))
+    : m_path(FilePath::fromText(lockPath).native())
 {
     auto deadline = Clock::now() + patience;
     while (Clock::now() < deadline) {

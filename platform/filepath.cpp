@@ -1,9 +1,14 @@
 #include "filepath.h"
 
+#include "utf8.h"
+
 #include <QStringList>
 
+#include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,6 +47,16 @@ std::optional<QByteArray> entryShownAs(const QByteArray &folder, const QString &
 }
 
 } // namespace
+
+FilePath FilePath::fromText(const QString &text)
+{
+    return FilePath(encodeUtf8(text));
+}
+
+QString FilePath::text() const
+{
+    return decodeUtf8(m_native);
+}
 
 FilePath FilePath::fromDisplayName(const QString &shown)
 {
@@ -86,4 +101,36 @@ std::optional<FileIdentity> identityOf(const FilePath &path)
     if (path.isEmpty() || stat(path.c_str(), &st) != 0)
         return std::nullopt;
     return FileIdentity{st.st_dev, st.st_ino};
+}
+
+bool fileExists(const FilePath &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+bool readFileBytes(const FilePath &path, std::optional<QByteArray> *bytes)
+{
+    bytes->reset();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT;
+    struct stat st;
+    bool read = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    QByteArray content;
+    char buffer[65536];
+    while (read) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            read = got == 0;
+            break;
+        }
+        content.append(buffer, got);
+    }
+    ::close(fd);
+    if (read)
+        *bytes = content;
+    return read;
 }

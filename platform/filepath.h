@@ -15,9 +15,10 @@ public:
     FilePath() = default;
     explicit FilePath(QByteArray native) : m_native(std::move(native)) {}
 
-    // The path that a name typed by the user or given by Qt stands for: its UTF-8 bytes,
-    // as file names are encoded on Linux.
-    static FilePath fromText(const QString &text) { return FilePath(text.toUtf8()); }
+    // The path that a text stands for: its UTF-8 bytes, as file names are encoded on
+    // Linux, with each U+DC00 + byte that text() made of an undecodable byte given back
+    // as that byte, so fromText(p.text()) == p for every path.
+    static FilePath fromText(const QString &text);
 
     // The path that shows as `shown` (see displayName) in a list of files such as the
     // file dialog's. A part of it that does not exist as UTF-8 is the one entry of its
@@ -31,6 +32,9 @@ public:
 
     // The path for reading: UTF-8, with each byte that does not decode shown as U+FFFD.
     QString displayName() const { return QString::fromUtf8(m_native); }
+    // The path as text that gives back exactly these bytes (see fromText), for code that
+    // keeps paths as text; never for showing.
+    QString text() const;
 
     // The folder that holds the file ("." for a bare name) and the file's own name.
     FilePath folder() const;
@@ -55,3 +59,10 @@ struct FileIdentity
 };
 
 std::optional<FileIdentity> identityOf(const FilePath &path);
+
+// Whether something is at `path` (after its links).
+bool fileExists(const FilePath &path);
+
+// The whole file at `path` in `bytes`, or nothing there when it is missing; false when it
+// exists but cannot be read as a plain file (a folder, a device, no permission).
+bool readFileBytes(const FilePath &path, std::optional<QByteArray> *bytes);

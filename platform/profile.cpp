@@ -3,9 +3,9 @@
 #include "atomicfile.h"
 #include "cp932.h"
 #include "filelock.h"
+#include "filepath.h"
 #include "utf8.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <optional>
@@ -353,18 +353,7 @@ Location locate(const ProfileFile &file, const QString &section, const QString &
 // read as a plain file (a folder, a device, no permission).
 bool readProfileBytes(const QString &path, std::optional<QByteArray> *bytes)
 {
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        bytes->reset();
-        return true;
-    }
-    if (!info.isFile())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    *bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    return readFileBytes(FilePath::fromText(path), bytes);
 }
 
 // The longest start of `text` whose CP932 form fits in `limit` bytes; characters are
@@ -557,6 +546,6 @@ QString profileCharactersNotKept(const QString &file, const QString &value)
 bool createProfileFile(const QString &file, const QByteArray &bytes)
 {
     const FileLock lock(lockPathOf(file), lockPatience);
-    return !QFileInfo::exists(file) &&
+    return !fileExists(FilePath::fromText(file)) &&
            !writeFileAtomically(FilePath::fromText(file), bytes).failed();
 }

@@ -1,7 +1,7 @@
 #include "recoveryjournal.h"
 
+#include "filepath.h"
 #include <QDir>
-#include <QFile>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -23,7 +23,7 @@ const QString partialSuffix = QStringLiteral(".partial");
 
 QByteArray encoded(const QString &path)
 {
-    return QFile::encodeName(path);
+    return FilePath::fromText(path).native();
 }
 
 bool writeAll(int fd, QByteArrayView bytes)
@@ -125,9 +125,9 @@ QByteArray readWhole(int fd, qint64 size)
 
 QString recoveryFolder()
 {
-    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    QString state = FilePath(qgetenv("XDG_STATE_HOME")).text();
     if (!state.startsWith(u'/'))
-        state = QDir::homePath() + QStringLiteral("/.local/state");
+        state = FilePath(qgetenv("HOME")).text() + QStringLiteral("/.local/state");
     return QDir::cleanPath(state + QStringLiteral("/tessera/recovery"));
 }
 
@@ -228,7 +228,7 @@ void RecoveryJournal::close()
 
 QString RecoveryJournal::path() const
 {
-    return m_file ? QFile::decodeName(m_file->path) : QString();
+    return m_file ? FilePath(m_file->path).text() : QString();
 }
 
 LeftoverJournal::~LeftoverJournal()
@@ -265,7 +265,7 @@ std::unique_ptr<LeftoverJournal> claimLeftoverJournal(const QString &folder,
     std::map<QString, Generations> documents;
     if (DIR *dir = ::opendir(encoded(folder).constData())) {
         while (const dirent *entry = ::readdir(dir)) {
-            const QString name = QFile::decodeName(entry->d_name);
+            const QString name = FilePath(entry->d_name).text();
             QString document;
             int generation = 0;
             if (parseName(name, document, generation))

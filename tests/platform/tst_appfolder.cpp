@@ -1,7 +1,10 @@
 #include "testhelpers.h"
 
 #include "platform/appfolder.h"
+#include "platform/filepath.h"
+#include "platform/profile.h"
 #include "tests/support/otheruser.h"
+#include "tests/support/testfiles.h"
 #include "tests/support/testregistry.h"
 
 #include <QCoreApplication>
@@ -11,6 +14,7 @@
 #include <QTest>
 
 #include <optional>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -133,6 +137,44 @@ private slots:
         const QString folder = settingsFolderFor(programFolder);
         QCOMPARE(folder, expected);
         QVERIFY(QFileInfo(folder).isDir());
+    }
+
+    // Folder names that are not UTF-8 (Shift_JIS names unpacked from old archives, a stray
+    // 0xFF) are the very folders: their settings are read and written there, not in a
+    // folder of a look-alike name.
+    void foldersNamedByBytes_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("home");
+        QTest::newRow("Shift_JIS program folder") << "\x90\xdd\x92\xe8"_ba << false;
+        QTest::newRow("program folder with 0xFF") << "tool\xff"_ba << false;
+        QTest::newRow("Shift_JIS home folder") << "\x90\xdd\x92\xe8"_ba << true;
+    }
+
+    void foldersNamedByBytes()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, home);
+        const TemporaryFolder top; // removes the names QTemporaryDir cannot spell
+        const FilePath named = FilePath(QFile::encodeName(top.path())).child(name);
+        QCOMPARE(mkdir(named.c_str(), 0700), 0);
+        QString program = named.text();
+        QByteArray expected = named.native() + '/';
+        if (home) {
+            // The program's folder cannot hold a file, so the per-user one is used.
+            writeBytes(top.filePath(u"file"_s), "x"_ba);
+            program = top.filePath(u"file"_s);
+            qunsetenv("XDG_CONFIG_HOME");
+            qputenv("HOME", named.native());
+            expected = named.native() + "/.config/tessera/";
+        }
+        const QString folder = settingsFolderFor(program);
+        QCOMPARE(FilePath::fromText(folder).native(), expected);
+        QVERIFY(writeProfileString(folder + u"Data.ini"_s, u"sevColor"_s, u"hs1"_s, u"12"_s));
+        QCOMPARE(readProfileString(folder + u"Data.ini"_s, u"sevColor"_s, u"hs1"_s, u""_s, 254),
+                 u"12"_s);
+        struct stat st;
+        QCOMPARE(stat((expected + "Data.ini").constData(), &st), 0);
     }
 
     // A program folder the user cannot write: the per-user file starts as a copy of the
