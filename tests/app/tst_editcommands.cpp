@@ -181,7 +181,7 @@ void EditCommandsTest::everyUndoDoorIsOneLevel_data()
     QTest::newRow("Edit menu") << u"Edit menu"_s << false << toggles;
     QTest::newRow("Ctrl+Z") << u"Ctrl+Z"_s << false << toggles;
     QTest::newRow("box menu Undo") << u"menu Undo"_s << false << toggles;
-    for (const QString door : {u"Ctrl+Y"_s, u"Ctrl+Shift+Z"_s, u"menu Redo"_s}) {
+    for (const QString &door : {u"Ctrl+Y"_s, u"Ctrl+Shift+Z"_s, u"menu Redo"_s}) {
         QTest::newRow(qPrintable(door + u" after an edit"_s)) << door << false << redoes;
         QTest::newRow(qPrintable(door + u" after an undo"_s)) << door << true << redoes;
     }
