@@ -19,7 +19,7 @@ public:
     FilePath choose(QWidget *parent, Mode mode);
 
 private:
-    QString m_lastFile;
+    FilePath m_lastFile;
     int m_lastType = 0;
 };
 

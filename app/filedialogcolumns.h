@@ -1,7 +1,8 @@
 #pragma once
 
-class QFileDialog;
+class QTreeView;
 
-// Opens Qt's file dialog wide enough that its detail view shows every column whole:
-// the name beside the size, type and date of a file, in the dialog's own font.
-void showEveryColumn(QFileDialog &dialog);
+// Gives the file dialog's list columns wide enough for the size, type and date of a
+// file and their captions, in the view's own font, and the name the rest; the view
+// asks for room for all of them.
+void fitColumns(QTreeView &view);

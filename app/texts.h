@@ -68,6 +68,9 @@ inline const QString ambiguousFileName =
     u"%1\nこの名前で表示されるファイルが複数あるため、どのファイルか決められません。"
     u"別のファイルを選んでください。"_s;
 
+// The file dialog's answer to a folder it cannot list: the folder, the system's reason.
+inline const QString folderUnreadable = u"フォルダーを開けません。\n%1\n%2"_s;
+
 // Questions before a save that would lose something; %1 and %2 are filled in.
 inline const QString unencodableQuestion =
     u"この文書には、%1で保存できない文字があります: %2\r\n"

@@ -71,6 +71,15 @@ private slots:
     void fileDialogRemembersNameAndType();
 };
 
+class FileDialogTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void listsAndPicksNamesThatAreNotUtf8();
+    void browsesIntoAFolderThatIsNotUtf8();
+    void typesAndTypedNames();
+};
+
 class EditCommandsTest : public QObject
 {
     Q_OBJECT

@@ -1,7 +1,9 @@
+#include "filedialogrows.h"
 #include "scripteduser.h"
 #include "tests.h"
 
 #include "app/documentsession.h"
+#include "app/filedialog.h"
 #include "app/mainwindow.h"
 #include "app/textbox.h"
 
@@ -9,10 +11,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -20,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <clocale>
@@ -422,10 +426,11 @@ void FileCommandsTest::opensAndSavesTheVeryFile()
     MainWindow window(Ini(top.path()), throughDialog ? FilePath() : FilePath(native), prompts);
     if (throughDialog) {
         QTimer::singleShot(0, [&] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            auto *dialog = qobject_cast<FileDialog *>(QApplication::activeModalWidget());
             QVERIFY(dialog);
-            dialog->selectFile(folder + u'/' + shown);
-            static_cast<QDialog *>(dialog)->accept();
+            dialog->showFolder(FilePath(QFile::encodeName(folder)));
+            pickRow(*dialog, shown);
+            dialog->accept();
         });
         run(window, "mnuFileOpen");
     }
@@ -466,7 +471,8 @@ void FileCommandsTest::namesShownAlikeAreNotTakenForOne()
     prompts.chooseFile = {}; // the window's own dialog
     MainWindow window(Ini(top.path()), FilePath(), prompts);
     type(window, u"new"_s);
-    int dialogs = 0;
+    int accepts = 0;
+    bool rejected = false;
     QString warning;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -474,21 +480,23 @@ void FileCommandsTest::namesShownAlikeAreNotTakenForOne()
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             warning = box->text();
             box->button(QMessageBox::Ok)->click();
-        } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-            if (warning.isEmpty()) {
-                dialog->selectFile(folder + u"/\uFFFD\uFFFD.txt"_s);
-                static_cast<QDialog *>(dialog)->accept();
-            } else {
+        } else if (auto *dialog = qobject_cast<FileDialog *>(modal)) {
+            if (!warning.isEmpty()) {
+                // The dialog stays open after the warning, for another choice.
                 dialog->reject();
+                rejected = true;
+            } else if (accepts++ == 0) {
+                dialog->setFileName(folder + u"/\uFFFD\uFFFD.txt"_s);
+                // Later, so that this timer answers the warning that the accept shows.
+                QTimer::singleShot(0, dialog, &FileDialog::accept);
             }
-            ++dialogs;
         }
     });
-    answer.start(0); // at once, as the dialog opens, before it lists any folder
+    answer.start(0);
     run(window, "mnuFileSaveAs");
     answer.stop();
 
-    QCOMPARE(dialogs, 2);
+    QVERIFY(rejected);
     QVERIFY2(warning.contains(u"複数"_s), qPrintable(warning));
     QCOMPARE(rawEntries(QFile::encodeName(folder)), names);
     for (const QByteArray &name : names) {
@@ -615,39 +623,42 @@ void FileCommandsTest::realQuestionBoxOnClosing()
     QCOMPARE(fileContents(path), QByteArray("ab\r\n"));
 }
 
+// The dialog offers the name and type chosen last, and saves over a file without asking.
 void FileCommandsTest::fileDialogRemembersNameAndType()
 {
     QTemporaryDir folder;
+    writeFile(folder.filePath(u"first.txt"_s), "old");
     ComdlgFile dialog;
     QStringList offered;
-    const auto answer = [&](const QString &typedName, const QString &type) {
+    const auto answer = [&](const QString &typedName, int type) {
         QTimer::singleShot(0, [&, typedName, type] {
-            auto *box = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            auto *box = qobject_cast<FileDialog *>(QApplication::activeModalWidget());
             QVERIFY(box);
-            offered << box->selectedNameFilter();
-            QCOMPARE(box->nameFilters(),
-                     (QStringList{u"テキストファイル(*.txt)"_s, u"HTMLファイル(*.htm)"_s,
-                                  u"すべてのファイル(*.*)"_s}));
-            QVERIFY(box->testOption(QFileDialog::DontConfirmOverwrite));
+            const auto *types = box->findChild<QComboBox *>(u"fileTypeCombo"_s);
+            offered << types->currentText() + u'|' +
+                           box->findChild<QLineEdit *>(u"fileNameEdit"_s)->text();
+            QCOMPARE(types->count(), 3);
+            QCOMPARE(types->itemText(2), u"すべてのファイル(*.*)"_s);
             if (typedName.isEmpty()) {
                 box->reject();
                 return;
             }
-            box->selectNameFilter(type);
-            box->selectFile(folder.filePath(typedName));
-            static_cast<QDialog *>(box)->accept(); // runs the dialog's own accept
+            box->setType(type);
+            box->setFileName(folder.filePath(typedName));
+            box->accept();
         });
     };
-    answer(u"first"_s, u"すべてのファイル(*.*)"_s);
+    answer(u"first"_s, 2);
     QCOMPARE(dialog.choose(nullptr, ComdlgFile::Mode::Save),
              FilePath::fromText(folder.filePath(u"first.txt"_s)));
-    answer(u"notthere.htm"_s, u"HTMLファイル(*.htm)"_s);
+    answer(u"notthere.htm"_s, 1);
     QCOMPARE(dialog.choose(nullptr, ComdlgFile::Mode::Open),
              FilePath::fromText(folder.filePath(u"notthere.htm"_s)));
-    answer(QString(), QString());
+    answer(QString(), 0);
     QVERIFY(dialog.choose(nullptr, ComdlgFile::Mode::Save).isEmpty());
-    QCOMPARE(offered, (QStringList{u"テキストファイル(*.txt)"_s, u"すべてのファイル(*.*)"_s,
-                                   u"HTMLファイル(*.htm)"_s}));
+    QCOMPARE(offered,
+             (QStringList{u"テキストファイル(*.txt)|"_s, u"すべてのファイル(*.*)|first.txt"_s,
+                          u"HTMLファイル(*.htm)|notthere.htm"_s}));
 }
 
 static RegisterTest<FileCommandsTest> registerFileCommandsTest;

@@ -9,9 +9,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -163,7 +163,7 @@ void FitTest::fileDialogShowsEveryColumn()
     QStringList faults;
     bool answered = false;
     QTimer::singleShot(0, [&] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         auto *view = dialog ? dialog->findChild<QTreeView *>(u"treeView"_s) : nullptr;
         if (!view) {
             faults << u"no file dialog with a detail view"_s;
