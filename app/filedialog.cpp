@@ -85,6 +85,7 @@ FileDialog::FileDialog(QWidget *parent, Purpose purpose, const QStringList &type
     : QDialog(parent), m_purpose(purpose), m_types(types), m_folderField(new QLineEdit),
       m_list(new QTreeWidget), m_nameField(new QLineEdit), m_typeBox(new QComboBox)
 {
+    setObjectName(u"ComdlgFile"_s);
     setWindowTitle(purpose == Purpose::Open ? qtText("Open") : qtText("Save As"));
 
     auto *up = new QToolButton;
@@ -124,7 +125,7 @@ FileDialog::FileDialog(QWidget *parent, Purpose purpose, const QStringList &type
     const auto labelled = [](const QString &caption, QWidget *field) {
         auto *label = new QLabel(caption);
         label->setBuddy(field);
-        field->setAccessibleName(withoutAccessKey(caption).remove(u':'));
+        field->setAccessibleName(withoutAccessKey(caption));
         return label;
     };
     auto *layout = new QGridLayout(this);

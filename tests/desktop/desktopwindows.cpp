@@ -5,6 +5,7 @@
 #include "aids/t_kao.h"
 #include "aids/t_sen.h"
 #include "app/about.h"
+#include "app/filedialog.h"
 #include "app/mainwindow.h"
 #include "readme/w_rm.h"
 #include "settings/frmset.h"
@@ -12,6 +13,8 @@
 #include "settings/usdicset.h"
 
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 const std::vector<WindowCase> &windows()
 {
@@ -29,6 +32,16 @@ const std::vector<WindowCase> &windows()
         {"T_koto", tool<T_koto>()},
         {"T_glf", tool<T_glf>()},
         {"w_rm", tool<w_rm>()},
+        {"file dialog, open",
+         [](Fixture &) {
+             return std::make_unique<FileDialog>(nullptr, FileDialog::Purpose::Open,
+                                                 QStringList{u"*.*"_s});
+         }},
+        {"file dialog, save",
+         [](Fixture &) {
+             return std::make_unique<FileDialog>(nullptr, FileDialog::Purpose::Save,
+                                                 QStringList{u"*.*"_s});
+         }},
     };
     return all;
 }

@@ -190,7 +190,7 @@ void AccessibilityTest::labelledControlsCarryTheirCaption()
     }
 
     static const QMap<QString, int> captionCounts = {
-        {u"frmset"_s, 8}, {u"t_sen"_s, 2}, {u"T_glf"_s, 6}, {u"w_rm"_s, 18}};
+        {u"frmset"_s, 8}, {u"t_sen"_s, 2}, {u"T_glf"_s, 6}, {u"w_rm"_s, 18}, {u"ComdlgFile"_s, 3}};
     QCOMPARE(captions, captionCounts.value(window->objectName()));
 }
 
