@@ -1,5 +1,7 @@
 #include "cp932.h"
 
+#include "bytedecoding.h"
+#include "keptbytes.h"
 #include "platform/cp932tables.h"
 
 #include <QSet>
@@ -9,8 +11,6 @@
 #include <utility>
 
 namespace {
-
-constexpr char16_t escapeBase = 0xDC00;
 
 bool isLeadByte(unsigned b)
 {
@@ -40,52 +40,28 @@ uint16_t codeAfter(unsigned lead, char16_t ch)
     return own;
 }
 
-bool isHighSurrogate(char16_t c)
-{
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-
-bool isLowSurrogate(char16_t c)
-{
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
 } // namespace
 
 QString decodeCp932(QByteArrayView bytes)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const qsizetype n = bytes.size();
-    QString text(n, Qt::Uninitialized);
-    auto *out = reinterpret_cast<char16_t *>(text.data());
-    char16_t *const begin = out;
-
-    qsizetype i = 0;
-    // ASCII is by far the most common case and needs no table at all.
-    while (i < n && p[i] < 0x80)
-        *out++ = p[i++];
-    if (i < n) {
-        while (i < n) {
-            const unsigned b = p[i];
-            if (b < 0x80) {
-                *out++ = char16_t(b);
-                ++i;
-            } else if (const char16_t ch = cp932Tables.single[b - 0x80]) {
-                *out++ = ch;
-                ++i;
-            } else if (i + 1 < n && decodePair(b, p[i + 1]) != 0) {
-                *out++ = decodePair(b, p[i + 1]);
-                i += 2;
-            } else {
-                // Only this byte is kept aside; the next one starts afresh, so a CR or a
-                // space after a broken lead byte survives.
-                *out++ = char16_t(escapeBase + b);
-                ++i;
-            }
-        }
-    }
-    text.truncate(out - begin);
-    return text;
+    return decodeBytes(bytes,
+                       [](const unsigned char *at, const unsigned char *end, char16_t *&out) {
+                           const unsigned b = at[0];
+                           if (const char16_t ch = cp932Tables.single[b - 0x80]) {
+                               *out++ = ch;
+                               return at + 1;
+                           }
+                           if (at + 1 < end) {
+                               if (const char16_t ch = decodePair(b, at[1])) {
+                                   *out++ = ch;
+                                   return at + 2;
+                               }
+                           }
+                           // Only this byte is kept aside; the next one starts afresh, so a CR or a
+                           // space after a broken lead byte survives.
+                           *out++ = keptByte(b);
+                           return at + 1;
+                       });
 }
 
 QByteArray encodeCp932(QStringView text, QString *unencodable)
@@ -147,10 +123,10 @@ QByteArray encodeCp932(QStringView text, QString *unencodable)
                 i += 2;
                 continue;
             }
-            if (ch >= escapeBase + 0x80 && ch <= escapeBase + 0xFF) {
-                *out++ = char(ch - escapeBase);
-                if (isLeadByte(ch - escapeBase))
-                    keptLead = ch - escapeBase;
+            if (ch >= keptByteBase + 0x80 && ch <= keptByteBase + 0xFF) {
+                *out++ = char(ch - keptByteBase);
+                if (isLeadByte(ch - keptByteBase))
+                    keptLead = ch - keptByteBase;
                 ++i;
                 continue;
             }

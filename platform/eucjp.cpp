@@ -1,5 +1,6 @@
 #include "eucjp.h"
 
+#include "bytedecoding.h"
 #include "jis.h"
 #include "keptbytes.h"
 
@@ -44,40 +45,26 @@ bool hasShape(const unsigned char *p, int length)
 
 QString decodeEucJp(QByteArrayView bytes)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const qsizetype n = bytes.size();
-    QString text(n, Qt::Uninitialized);
-    auto *out = reinterpret_cast<char16_t *>(text.data());
-    char16_t *const begin = out;
-
-    qsizetype i = 0;
-    while (i < n) {
-        const unsigned b = p[i];
-        if (b < 0x80) {
-            *out++ = char16_t(b);
-            ++i;
-            continue;
-        }
-        const int length = sequenceLength(b);
-        char16_t ch = 0;
-        if (length > 0 && i + length <= n && hasShape(p + i, length)) {
-            if (b == singleShift2)
-                ch = char16_t(0xFF61 + (p[i + 1] - 0xA1));
-            else if (b == singleShift3)
-                ch = Jis::toUnicode(Jis::Plane::X0212, p[i + 1] - 0xA0, p[i + 2] - 0xA0);
-            else
-                ch = Jis::toUnicode(Jis::Plane::X0208, b - 0xA0, p[i + 1] - 0xA0);
-        }
-        if (ch != 0) {
-            *out++ = ch;
-            i += length;
-        } else {
+    return decodeBytes(
+        bytes, [](const unsigned char *at, const unsigned char *end, char16_t *&out) {
+            const unsigned b = at[0];
+            const int length = sequenceLength(b);
+            char16_t ch = 0;
+            if (length > 0 && at + length <= end && hasShape(at, length)) {
+                if (b == singleShift2)
+                    ch = char16_t(0xFF61 + (at[1] - 0xA1));
+                else if (b == singleShift3)
+                    ch = Jis::toUnicode(Jis::Plane::X0212, at[1] - 0xA0, at[2] - 0xA0);
+                else
+                    ch = Jis::toUnicode(Jis::Plane::X0208, b - 0xA0, at[1] - 0xA0);
+            }
+            if (ch != 0) {
+                *out++ = ch;
+                return at + length;
+            }
             *out++ = keptByte(b);
-            ++i;
-        }
-    }
-    text.truncate(out - begin);
-    return text;
+            return at + 1;
+        });
 }
 
 QByteArray encodeEucJp(QStringView text, QString *unencodable)

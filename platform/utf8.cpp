@@ -1,5 +1,6 @@
 #include "utf8.h"
 
+#include "bytedecoding.h"
 #include "keptbytes.h"
 
 #include <QSet>
@@ -46,39 +47,24 @@ int sequenceLength(const unsigned char *p, qsizetype left)
 
 QString decodeUtf8(QByteArrayView bytes)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const qsizetype n = bytes.size();
-    QString text(n, Qt::Uninitialized);
-    auto *out = reinterpret_cast<char16_t *>(text.data());
-    char16_t *const begin = out;
-
-    qsizetype i = 0;
-    while (i < n) {
-        const unsigned b = p[i];
-        if (b < 0x80) {
-            *out++ = char16_t(b);
-            ++i;
-            continue;
-        }
-        const int length = sequenceLength(p + i, n - i);
-        if (length <= 0) {
-            *out++ = keptByte(b);
-            ++i;
-            continue;
-        }
-        char32_t cp = b & (0x7F >> length);
-        for (int k = 1; k < length; ++k)
-            cp = cp << 6 | (p[i + k] & 0x3F);
-        if (cp >= 0x10000) {
-            *out++ = QChar::highSurrogate(cp);
-            *out++ = QChar::lowSurrogate(cp);
-        } else {
-            *out++ = char16_t(cp);
-        }
-        i += length;
-    }
-    text.truncate(out - begin);
-    return text;
+    return decodeBytes(bytes,
+                       [](const unsigned char *at, const unsigned char *end, char16_t *&out) {
+                           const int length = sequenceLength(at, end - at);
+                           if (length <= 0) {
+                               *out++ = keptByte(at[0]);
+                               return at + 1;
+                           }
+                           char32_t cp = at[0] & (0x7F >> length);
+                           for (int k = 1; k < length; ++k)
+                               cp = cp << 6 | (at[k] & 0x3F);
+                           if (cp >= 0x10000) {
+                               *out++ = QChar::highSurrogate(cp);
+                               *out++ = QChar::lowSurrogate(cp);
+                           } else {
+                               *out++ = char16_t(cp);
+                           }
+                           return at + length;
+                       });
 }
 
 QByteArray encodeUtf8(QStringView text, QString *unencodable)
