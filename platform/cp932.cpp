@@ -4,8 +4,6 @@
 #include "keptbytes.h"
 #include "platform/cp932tables.h"
 
-#include <QSet>
-
 #include <algorithm>
 #include <cstdint>
 #include <utility>
@@ -71,28 +69,7 @@ QByteArray encodeCp932(QStringView text, QString *unencodable)
     QByteArray bytes(n * 2, Qt::Uninitialized);
     char *out = bytes.data();
     char *const begin = out;
-    QSet<char32_t> reported;
-    bool reportedSeeded = false;
-
-    auto report = [&](char32_t ch) {
-        if (!unencodable)
-            return;
-        if (!reportedSeeded) {
-            for (char32_t c : unencodable->toUcs4())
-                reported.insert(c);
-            reportedSeeded = true;
-        }
-        if (reported.contains(ch))
-            return;
-        reported.insert(ch);
-        // Not QString::fromUcs4, which would take U+FEFF for a byte order mark and drop it.
-        if (QChar::requiresSurrogates(ch)) {
-            unencodable->append(QChar::highSurrogate(ch));
-            unencodable->append(QChar::lowSurrogate(ch));
-        } else {
-            unencodable->append(QChar(ch));
-        }
-    };
+    UnencodableList lost(unencodable);
 
     qsizetype i = 0;
     while (i < n && p[i] < 0x80)
@@ -118,7 +95,7 @@ QByteArray encodeCp932(QStringView text, QString *unencodable)
             }
             if (isHighSurrogate(ch) && i + 1 < n && isLowSurrogate(p[i + 1])) {
                 // A character beyond the 16-bit range: one '?' for the whole character.
-                report(QChar::surrogateToUcs4(ch, p[i + 1]));
+                lost.add(QChar::surrogateToUcs4(ch, p[i + 1]));
                 *out++ = '?';
                 i += 2;
                 continue;
@@ -130,7 +107,7 @@ QByteArray encodeCp932(QStringView text, QString *unencodable)
                 ++i;
                 continue;
             }
-            report(ch);
+            lost.add(ch);
             *out++ = '?';
             ++i;
         }
