@@ -2,6 +2,7 @@
 // glibc's "CP932" converter, which has Microsoft's mapping. Run by the build.
 
 #include "cp932tables.h"
+#include "tableprint.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -187,14 +188,6 @@ void Builder::addWindowsSingleBytes()
         tables.single[byte - 0x80] = ch;
         tables.code[ch] = byte;
     }
-}
-
-template <typename Array> void printArray(const Array &values)
-{
-    std::printf("    {{");
-    for (size_t i = 0; i < values.size(); ++i)
-        std::printf("%s%#x,", i % 16 == 0 ? "\n        " : "", unsigned(values[i]));
-    std::printf("\n    }},\n");
 }
 
 } // namespace

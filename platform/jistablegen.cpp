@@ -2,6 +2,7 @@
 // "EUC-JP" and "EUC-JP-MS" converters. Run by the build.
 
 #include "jistables.h"
+#include "tableprint.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -81,14 +82,6 @@ void Builder::add(unsigned plane, unsigned row, unsigned cell, char32_t ch)
         return;
     slot = char16_t(ch);
     tables.codes[ch] = uint16_t((plane ? 0x8000 : 0) | row << 8 | cell);
-}
-
-template <typename Array> void printArray(const Array &values)
-{
-    std::printf("    {{");
-    for (size_t i = 0; i < values.size(); ++i)
-        std::printf("%s%#x,", i % 16 == 0 ? "\n        " : "", unsigned(values[i]));
-    std::printf("\n    }},\n");
 }
 
 } // namespace
