@@ -146,10 +146,8 @@ frmset::frmset(EditBox &box, const Ini &ini, AskFunction ask, QWidget *parent)
     ui->Label2->setText(sample);
     ui->Label2->setAlignment(sampleAlignment(EditBox::Alignment::Left));
     ui->Label2->setAutoFillBackground(true);
-    QPalette samplePalette = ui->Label2->palette();
-    samplePalette.setColor(QPalette::WindowText, QColor(0, 0, 0));
-    samplePalette.setColor(QPalette::Window, QColor(255, 255, 255));
-    ui->Label2->setPalette(samplePalette);
+    setSampleColour(QPalette::WindowText, QColor(0, 0, 0));
+    setSampleColour(QPalette::Window, QColor(255, 255, 255));
 
     connect(ui->Option1, &QRadioButton::toggled, this, [this](bool checked) {
         if (checked)
@@ -216,17 +214,20 @@ void frmset::applyTextColour()
 {
     const QColor colour(barValue(1), barValue(2), barValue(3));
     m_box.setTextColor(colour);
-    QPalette samplePalette = ui->Label2->palette();
-    samplePalette.setColor(QPalette::WindowText, colour);
-    ui->Label2->setPalette(samplePalette);
+    setSampleColour(QPalette::WindowText, colour);
 }
 
 void frmset::applyBackgroundColour()
 {
     const QColor colour(barValue(6), barValue(5), barValue(4));
     m_box.setBackgroundColor(colour);
+    setSampleColour(QPalette::Window, colour);
+}
+
+void frmset::setSampleColour(QPalette::ColorRole role, const QColor &colour)
+{
     QPalette samplePalette = ui->Label2->palette();
-    samplePalette.setColor(QPalette::Window, colour);
+    samplePalette.setColor(role, colour);
     ui->Label2->setPalette(samplePalette);
 }
 

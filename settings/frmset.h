@@ -47,6 +47,7 @@ private:
     ColourComponents barValues() const; // hs1..hs6
     void applyTextColour();
     void applyBackgroundColour();
+    void setSampleColour(QPalette::ColorRole role, const QColor &colour);
 
     std::unique_ptr<Ui::frmset> ui;
     EditBox &m_box;
