@@ -2,6 +2,7 @@
 
 #include "platform/fileattributes.h"
 #include "platform/temporaryfile.h"
+#include "platform/writeall.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -38,24 +39,6 @@ FilePath resolveLinks(FilePath path, int *errorCode)
     }
     *errorCode = ELOOP;
     return {};
-}
-
-bool writeAll(int fd, QByteArrayView bytes, off_t offset)
-{
-    const char *data = bytes.data();
-    qsizetype size = bytes.size();
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size_t(size), offset);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= n;
-        offset += n;
-    }
-    return true;
 }
 
 // Whether a failed fsync only says that the file system cannot sync such a file.
@@ -120,7 +103,7 @@ FileError writeInPlace(const FilePath &target, QByteArrayView bytes)
         if (code != 0 && code != EOPNOTSUPP && code != EINVAL)
             return fail(FileOperation::Write, code);
     }
-    if (!writeAll(fd, bytes, 0) || ftruncate(fd, off_t(bytes.size())) != 0)
+    if (!writeAll(fd, bytes) || ftruncate(fd, off_t(bytes.size())) != 0)
         return fail(FileOperation::Write, errno);
     if (!syncFile(fd))
         return fail(FileOperation::Sync, errno);
@@ -148,7 +131,7 @@ Outcome replaceThrough(TemporaryFile::Kind kind, const FilePath &target, QByteAr
         *error = {operation, code, target};
         return Outcome::Done;
     };
-    if (!writeAll(fd, bytes, 0))
+    if (!writeAll(fd, bytes))
         return fail(FileOperation::Write, errno);
     if (old) {
         if (const int code = copyExtendedAttributes(target.native(), fd))

@@ -1,6 +1,7 @@
 #include "recoveryjournal.h"
 
 #include "filepath.h"
+#include "writeall.h"
 #include <QDir>
 #include <QRandomGenerator>
 
@@ -24,19 +25,6 @@ const QString partialSuffix = QStringLiteral(".partial");
 QByteArray encoded(const QString &path)
 {
     return FilePath::fromText(path).native();
-}
-
-bool writeAll(int fd, QByteArrayView bytes)
-{
-    while (!bytes.isEmpty()) {
-        const ssize_t done = ::write(fd, bytes.data(), size_t(bytes.size()));
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        bytes = bytes.sliced(done);
-    }
-    return true;
 }
 
 bool isPrivate(const struct stat &info)

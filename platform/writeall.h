@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArrayView>
+
+#include <cerrno>
+#include <unistd.h>
+
+// Writes all of `bytes` at the descriptor's position, again after a signal and after a
+// short write. False on failure, with errno saying why (EIO when nothing more is taken).
+inline bool writeAll(int fd, QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        const ssize_t done = ::write(fd, bytes.data(), size_t(bytes.size()));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0)
+            return false;
+        if (done == 0) {
+            errno = EIO;
+            return false;
+        }
+        bytes = bytes.sliced(done);
+    }
+    return true;
+}
