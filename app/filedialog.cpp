@@ -242,20 +242,7 @@ FilePath FileDialog::typedPath() const
         return m_folder.child(item->data(0, nameRole).toByteArray());
     if (typed.startsWith(u'/'))
         return FilePath::fromDisplayName(typed);
-    const QByteArray utf8 = typed.toUtf8();
-    if (!typed.contains(QChar::ReplacementCharacter) || typed.contains(u'/'))
-        return m_folder.child(utf8);
-    const auto shownSo = [&typed](const FolderEntry &entry) {
-        return QString::fromUtf8(entry.name) == typed;
-    };
-    switch (std::count_if(m_entries.cbegin(), m_entries.cend(), shownSo)) {
-    case 0:
-        return m_folder.child(utf8);
-    case 1:
-        return m_folder.child(std::find_if(m_entries.cbegin(), m_entries.cend(), shownSo)->name);
-    default:
-        return {};
-    }
+    return m_folder.childShownAs(typed);
 }
 
 void FileDialog::accept()

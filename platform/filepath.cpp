@@ -58,12 +58,12 @@ QString FilePath::text() const
     return decodeUtf8(m_native);
 }
 
-FilePath FilePath::fromDisplayName(const QString &shown)
+namespace {
+
+// `path` followed by the entries that the parts of `shown` stand for, one folder at a time.
+FilePath resolveShown(QByteArray path, const QString &shown)
 {
-    if (!shown.contains(substitute))
-        return fromText(shown);
     const QStringList parts = shown.split(u'/');
-    QByteArray path;
     for (qsizetype i = 0; i < parts.size(); ++i) {
         if (i > 0)
             path += '/';
@@ -73,6 +73,20 @@ FilePath FilePath::fromDisplayName(const QString &shown)
         path += *entry;
     }
     return FilePath(path);
+}
+
+} // namespace
+
+FilePath FilePath::fromDisplayName(const QString &shown)
+{
+    if (!shown.contains(substitute))
+        return fromText(shown);
+    return resolveShown(QByteArray(), shown);
+}
+
+FilePath FilePath::childShownAs(const QString &shown) const
+{
+    return resolveShown(m_native.endsWith('/') ? m_native : m_native + '/', shown);
 }
 
 FilePath FilePath::folder() const

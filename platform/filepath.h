@@ -25,6 +25,8 @@ public:
     // folder that shows the same way; with no such entry it is a new name, taken as
     // UTF-8. Empty when several entries of a folder show the same way.
     static FilePath fromDisplayName(const QString &shown);
+    // The same for a name or relative path `shown` below this folder.
+    FilePath childShownAs(const QString &shown) const;
 
     const QByteArray &native() const { return m_native; }
     const char *c_str() const { return m_native.constData(); }

@@ -88,6 +88,21 @@ void FileDialogTest::browsesIntoAFolderThatIsNotUtf8()
     dialog.setFileName(u"新しい"_s);
     dialog.accept();
     QCOMPARE(dialog.chosen(), FilePath(folder.root + "/新しい.txt"));
+
+    // Typed, with substitutes, a name or a path into that folder is the file it shows.
+    const struct
+    {
+        QString typed;
+        QByteArray name;
+    } typedNames[] = {
+        {u"a\uFFFD.txt"_s, "a\xff.txt"_ba},
+        {u"\uFFFDA\uFFFDC/\uFFFD\uFFFD.txt"_s, folder.subFolder + "/\x82\xa0.txt"},
+    };
+    for (const auto &[typed, name] : typedNames) {
+        dialog.setFileName(typed);
+        dialog.accept();
+        QCOMPARE(dialog.chosen(), FilePath(folder.root + '/' + name));
+    }
 }
 
 // What the file types show, and where a typed name leads.
