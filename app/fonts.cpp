@@ -4,11 +4,36 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// `families` without the generic names at its head, when a family after them is
+// installed. Qt's fontconfig database lists Serif, Sans Serif and Monospace with no font
+// file of their own, so a request for one ends in its fallbacks, where the families after
+// it come first: the same font as the list without it, but only after asking the system
+// for the generic name's fallbacks in every script the text uses (about 1.6 M
+// instructions each, more than the rest of the menu bar).
+QStringList withoutGenericLeaders(const QStringList &families)
+{
+    static const QStringList generic = {u"Serif"_s, u"Sans Serif"_s, u"Monospace"_s};
+    const auto first = std::find_if(families.cbegin(), families.cend(), [](const QString &f) {
+        return !generic.contains(f, Qt::CaseInsensitive);
+    });
+    const bool installed = std::any_of(first, families.cend(), [](const QString &family) {
+        return !QFontDatabase::styles(family).isEmpty();
+    });
+    return installed ? QStringList(first, families.cend()) : families;
+}
+
+} // namespace
 
 void installJapaneseFonts()
 {
@@ -24,8 +49,11 @@ void installJapaneseFonts()
     QStringList families = font.families();
     if (families.isEmpty())
         families << font.family();
-    families << u"IPAPGothic"_s << u"Noto Sans CJK JP"_s;
-    font.setFamilies(families);
+    for (const QString &japanese : {u"IPAPGothic"_s, u"Noto Sans CJK JP"_s}) {
+        if (!families.contains(japanese, Qt::CaseInsensitive))
+            families << japanese;
+    }
+    font.setFamilies(withoutGenericLeaders(families));
     QApplication::setFont(font);
 }
 

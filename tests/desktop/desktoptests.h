@@ -34,6 +34,8 @@ private slots:
     void qtTextsFollowTheLocale();
     void viewMenuFacesMapToJapaneseFonts_data();
     void viewMenuFacesMapToJapaneseFonts();
+    void interfaceFontDrawsAsTheWholeList_data();
+    void interfaceFontDrawsAsTheWholeList();
 };
 
 // Every window at interface fonts from 9 to 14 points: each caption, button and row

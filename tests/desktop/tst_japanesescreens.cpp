@@ -6,11 +6,14 @@
 #include "app/texts.h"
 #include "common/questionbox.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontInfo>
+#include <QImage>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTranslator>
@@ -62,6 +65,43 @@ void JapaneseScreensTest::viewMenuFacesMapToJapaneseFonts()
     QFETCH(QString, family);
     installJapaneseFonts();
     QCOMPARE(QFontInfo(QFont(face, 12)).family(), family);
+}
+
+// The menu titles, kanji and kana, Latin letters and digits, as the interface font draws them.
+static QImage drawnWith(const QFont &font)
+{
+    QImage image(400, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.drawText(image.rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
+                     u"ファイル(&F) 吾輩は猫である。Abc é 123"_s);
+    return image;
+}
+
+void JapaneseScreensTest::interfaceFontDrawsAsTheWholeList_data()
+{
+    QTest::addColumn<QString>("system");
+
+    QTest::newRow("generic") << u"Sans Serif"_s;
+    QTest::newRow("generic fixed") << u"Monospace"_s;
+    QTest::newRow("installed") << u"DejaVu Sans"_s;
+    QTest::newRow("not installed") << u"No Such Family"_s;
+}
+
+// The interface font draws exactly as the system font followed by the Japanese families.
+void JapaneseScreensTest::interfaceFontDrawsAsTheWholeList()
+{
+    QFETCH(QString, system);
+    const QFont saved = QApplication::font();
+    QApplication::setFont(QFont(system, 9));
+    installJapaneseFonts();
+    const QFont interfaceFont = QApplication::font();
+    QApplication::setFont(saved);
+
+    QFont wholeList(system, 9);
+    wholeList.setFamilies({system, u"IPAPGothic"_s, u"Noto Sans CJK JP"_s});
+    QCOMPARE(drawnWith(interfaceFont), drawnWith(wholeList));
 }
 
 static RegisterTest<JapaneseScreensTest> registerJapaneseScreensTest;
