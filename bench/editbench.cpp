@@ -8,6 +8,8 @@
 //                                              dump of the instruction count per figure
 //   tessera_bench --memory                     heap in use after the history sequence,
 //                                              beside the same text set afresh (JSON)
+//   tessera_bench --samples FOLDER             writes the start-up files sample-crlf.txt,
+//                                              sample-lf.txt and sample-cr.txt there
 //   tessera_bench --list                       the names of the figures
 
 #include "aids/compose.h"
@@ -59,32 +61,44 @@ void require(bool condition, const char *what)
     }
 }
 
-// A Japanese text of `bytes` bytes in CP932 whose lines end in `lineEnd`.
+// A Japanese text of `bytes` bytes in CP932 whose lines end in `lineEnd`. It ends on a
+// whole character: where the cut would split a kanji, the line end takes its place, so
+// that neither side of a figure shows (or drops) a broken character the other does not.
 QByteArray cp932Text(qsizetype bytes, const char *lineEnd = "\r\n")
 {
-    const QByteArray line =
-        QByteArray::fromHex("8ce1944782cd944c82c582a082e98142967c914f82cd82dc82be96b382a28142") +
-        lineEnd; // 吾濡は猫である。翻前はまだ無い。 (two kanji off the novel's line)
+    const QByteArray characters =
+        QByteArray::fromHex("8ce1944782cd944c82c582a082e98142967c914f82cd82dc82be96b382a28142");
+    // 吾濡は猫である。翻前はまだ無い。 (two kanji off the novel's line)
+    const QByteArray line = characters + lineEnd;
     QByteArray text;
     text.reserve(bytes + line.size());
     while (text.size() < bytes)
         text += line;
     text.truncate(bytes);
+    const qsizetype inLastLine = bytes % line.size();
+    if (inLastLine < characters.size() && inLastLine % 2 == 1)
+        text.back() = line.back();
     return text;
 }
 
 const char *const lineEndNames[] = {"crlf", "lf", "cr"};
 const char *const lineEnds[] = {"\r\n", "\n", "\r"};
 
-QString sampleFile(int lineEnd)
+// The 57000-byte CP932 file with `lineEnd`'s line ends, sample-NAME.txt in `folder`.
+QString writeSampleFile(const QString &folder, int lineEnd)
 {
-    const QString path = scratch().filePath(u"sample-%1.txt"_s.arg(lineEnd));
+    const QString path = folder + u"/sample-%1.txt"_s.arg(QLatin1StringView(lineEndNames[lineEnd]));
     if (!QFile::exists(path)) {
         QFile file(path);
         require(file.open(QIODevice::WriteOnly), "sample file");
         file.write(cp932Text(57000, lineEnds[lineEnd]));
     }
     return path;
+}
+
+QString sampleFile(int lineEnd)
+{
+    return writeSampleFile(scratch().path(), lineEnd);
 }
 
 // The bare way to turn CP932 into text and back: glibc's converter.
@@ -528,6 +542,11 @@ int main(int argc, char **argv)
         return runInstructions(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
     if (argc > 1 && std::string(argv[1]) == "--memory")
         return runMemory();
+    if (argc > 2 && std::string(argv[1]) == "--samples") {
+        for (int lineEnd = 0; lineEnd < 3; ++lineEnd)
+            writeSampleFile(QString::fromLocal8Bit(argv[2]), lineEnd);
+        return 0;
+    }
     if (argc > 1 && std::string(argv[1]) == "--list") {
         for (const Figure &figure : figures())
             std::printf("%s\n", figure.name.c_str());
