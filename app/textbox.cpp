@@ -1,5 +1,7 @@
 #include "textbox.h"
 
+#include "app/backgroundrelease.h"
+
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -114,6 +116,8 @@ struct TextBox::LargeEdit
     int position;
     int length;
     QString replaced;
+
+    ~LargeEdit() { releaseInBackground(std::move(replaced)); }
 };
 
 TextBox::TextBox(QWidget *parent) : QPlainTextEdit(parent)
@@ -403,7 +407,7 @@ void TextBox::insertAtCaret(const QString &text, LineEnds lineEnds)
     QTextCursor cursor = textCursor();
     if (text.isEmpty() && !cursor.hasSelection())
         return;
-    if (cursor.selectionEnd() - cursor.selectionStart() + text.size() >= largeEdit) {
+    if (isLargeEdit(cursor, text.size())) {
         replaceOutsideTheStore(cursor.selectionStart(), cursor.selectionEnd(), text, lineEnds);
         return;
     }
@@ -547,12 +551,23 @@ void TextBox::undoLastEdit()
         m_lastEditWasUndo = !m_lastEditWasUndo;
 }
 
+// Whether replacing the selection of `cursor` by `inserted` characters is made outside
+// Qt's undo store: an edit of `largeEdit` characters or more, or one that takes out the
+// whole text. For the latter, building the document afresh costs about what the edit
+// would, where the store would keep a record of every line it took out.
+bool TextBox::isLargeEdit(const QTextCursor &cursor, qsizetype inserted) const
+{
+    const int selected = cursor.selectionEnd() - cursor.selectionStart();
+    return selected + inserted >= largeEdit ||
+           (selected > 0 && selected == document()->characterCount() - 1);
+}
+
 // Backspace, Delete or a typed character over a selection large enough that the edit is
 // made outside Qt's undo store.
 bool TextBox::replacesLargeSelection(const QKeyEvent *event) const
 {
     const QTextCursor cursor = textCursor();
-    if (cursor.selectionEnd() - cursor.selectionStart() < largeEdit)
+    if (!isLargeEdit(cursor, 0))
         return false;
     if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)
         return true;

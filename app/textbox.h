@@ -79,6 +79,7 @@ private:
     void insertAtCaret(const QString &text, LineEnds lineEnds);
     void insertLines(QTextCursor &cursor, const QString &text, LineEnds lineEnds);
     void replaceOutsideTheStore(int from, int to, const QString &text, LineEnds lineEnds);
+    bool isLargeEdit(const QTextCursor &cursor, qsizetype inserted) const;
     bool replacesLargeSelection(const QKeyEvent *event) const;
     void removeSelection() { replaceSelection(QString()); }
     void dropUnreachableHistory();

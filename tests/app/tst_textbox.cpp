@@ -327,7 +327,9 @@ void TextBoxTest::insertionAfterLongHistoryKeepsEverything()
 
 void TextBoxTest::largeEditsUndoOneLevel_data()
 {
-    // Large enough that the edits are kept outside Qt's undo store.
+    // Large enough that the edits are kept outside Qt's undo store, as every edit of the
+    // whole text is.
+    const QString small = u"一\n二\r三\r\n"_s;
     QString read;
     for (int line = 0; read.size() < 80'000; ++line)
         read += u"%1行目\n%1行目の続き\r\n"_s.arg(line);
@@ -350,6 +352,12 @@ void TextBoxTest::largeEditsUndoOneLevel_data()
     QTest::newRow("typing over everything") << read << 0 << all << u"x"_s << QString() << u"x"_s;
     QTest::newRow("paste from another program")
         << read << 5 << 0 << u"Paste"_s << other << read.left(5) + otherWithCrLf + read.mid(5);
+    QTest::newRow("Cut of a small text")
+        << small << 0 << int(small.size()) << u"Cut"_s << QString() << QString();
+    QTest::newRow("typing over a small text")
+        << small << 0 << int(small.size()) << u"x"_s << QString() << u"x"_s;
+    QTest::newRow("paste over a small text")
+        << small << 0 << int(small.size()) << u"Paste"_s << u"a\nb"_s << u"a\r\nb"_s;
     QTest::newRow("paste over a part")
         << read << 5 << 100 << u"Paste"_s << other << read.left(5) + otherWithCrLf + read.mid(105);
 }
@@ -417,6 +425,10 @@ void TextBoxTest::randomEditsKeepTextAndCountInStep()
         case 1: {
             const int start = random.bounded(count + 1);
             box.setSelection(start, random.bounded(count - start + 1));
+            // Not the whole text: that edit is made outside Qt's store, past which Qt
+            // cannot undo.
+            if (count > 0 && box.selectionLength() == count)
+                break;
             box.replaceSelection(pieces.at(random.bounded(int(pieces.size()))));
             ++edits;
             break;
