@@ -30,6 +30,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -506,25 +507,38 @@ int runMemory()
         Tessera t;
         steps(t);
         QApplication::clipboard()->clear(); // the cut text is the clipboard's, not the box's
+        QThreadPool::globalInstance()->waitForDone(); // texts let go of on a worker
         return heapInUse() - before;
     };
-    std::printf("{");
-    const char *separator = "";
-    for (const qsizetype bytes : {57000, 1'000'000, 5'000'000, 20'000'000}) {
-        const size_t history =
+    struct Held
+    {
+        size_t history, typed, restored, afresh;
+    };
+    const auto measure = [&heldBy](qsizetype bytes) {
+        Held held{};
+        held.history =
             heldBy([bytes](Tessera &t) { prepareTessera(t, bytes, History::UndoTwice); });
-        const size_t restored =
+        held.restored =
             heldBy([bytes](Tessera &t) { prepareTessera(t, bytes, History::UndoThrice); });
-        const size_t typed = heldBy([bytes](Tessera &t) {
+        held.typed = heldBy([bytes](Tessera &t) {
             prepareTessera(t, bytes, History::UndoTwice);
             QTest::keyClick(&t.box, Qt::Key_A);
             paintPending();
         });
-        const size_t afresh =
-            heldBy([bytes](Tessera &t) { prepareTessera(t, bytes, History::None); });
+        held.afresh = heldBy([bytes](Tessera &t) { prepareTessera(t, bytes, History::None); });
+        return held;
+    };
+    // A first round fills what the process keeps for later (font engines, glyphs, tables
+    // built at first use), which would otherwise count as the first figure's history.
+    measure(57000);
+    std::printf("{");
+    const char *separator = "";
+    for (const qsizetype bytes : {57000, 1'000'000, 5'000'000, 20'000'000}) {
+        const Held held = measure(bytes);
         std::printf("%s\"%lld\": {\"history\": %zu, \"typed\": %zu, \"restored\": %zu, "
                     "\"afresh\": %zu}",
-                    separator, static_cast<long long>(bytes), history, typed, restored, afresh);
+                    separator, static_cast<long long>(bytes), held.history, held.typed,
+                    held.restored, held.afresh);
         separator = ", ";
     }
     std::printf("}\n");
