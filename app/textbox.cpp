@@ -34,10 +34,14 @@ constexpr int largeEdit = 1 << 16;
 // 16-bit characters as they are, in the machine's byte order.
 const QString exactTextType = QStringLiteral("application/x-tessera-text");
 
-// A block's character format is the format of the break before it.
-bool hasRecordedBreak(const QTextBlock &block)
+// The line end recorded in the format of the break before `block` (a block's character
+// format is the format of the break before it); null for CR LF.
+QChar recordedBreak(const QTextBlock &block)
 {
-    return block.position() > 0 && block.charFormat().hasProperty(breakProperty);
+    if (block.position() == 0)
+        return {};
+    const QVariant recorded = block.charFormat().property(breakProperty);
+    return recorded.isValid() ? recorded.toString().front() : QChar();
 }
 
 // The format of a break character that stands for the line end `lineEnd`. Formats are
@@ -54,19 +58,15 @@ QTextCharFormat recordOf(QChar lineEnd)
     return lineEnd == u'\n' ? lf : lineEnd == u'\r' ? cr : record(lineEnd);
 }
 
-// The line end that precedes `block` in the document's text.
-QString breakBefore(const QTextBlock &block)
-{
-    const QVariant recorded = block.charFormat().property(breakProperty);
-    return recorded.isValid() ? recorded.toString() : crLf;
-}
-
 // QTextCursor::insertText turns each of these into a block break; reading them in the same
 // order as it does gives, break by break, the line end each block follows.
 bool isBlockBreak(QChar c)
 {
-    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) ||
-           c == QChar(0xFDD1);
+    const char16_t u = c.unicode();
+    // Nearly every character lies between CR and U+FDD0 and is not the paragraph separator.
+    if (u > u'\r' && u < 0xFDD0 && u != QChar::ParagraphSeparator)
+        return false;
+    return u == u'\n' || u == u'\r' || u == QChar::ParagraphSeparator || u == 0xFDD0 || u == 0xFDD1;
 }
 
 // The redo keys of every desktop's key scheme, whichever scheme is in use.
@@ -96,18 +96,29 @@ QString withCrLf(QStringView text)
 
 } // namespace
 
-// Counts itself in the box while its block carries a recorded line end. A block's user
+// The line end recorded for the break before its block, which it counts in the box while
+// it lives; reading it costs far less than reading the break's format. A block's user
 // data dies with the block, so the count follows deletions without a scan; undo and redo
-// bring the property back without it, which the change handling mends in the changed range.
+// bring the property back without it, which the change handling mends in the changed
+// range, as it mends any mark that disagrees with its break's record.
 class TextBox::BreakMark final : public QTextBlockUserData
 {
 public:
-    explicit BreakMark(int &count) : m_count(count) { ++m_count; }
+    BreakMark(int &count, QChar lineEnd) : m_count(count), m_lineEnd(lineEnd) { ++m_count; }
     ~BreakMark() override { --m_count; }
+
+    QChar lineEnd() const { return m_lineEnd; }
 
 private:
     int &m_count;
+    const QChar m_lineEnd;
 };
+
+// The mark of `block`, if its break is recorded; all user data of the document are marks.
+const TextBox::BreakMark *TextBox::markOf(const QTextBlock &block)
+{
+    return static_cast<const BreakMark *>(block.userData());
+}
 
 // A large edit as undo reverses it: the characters at `position`, `length` of them in the
 // document's positions, replaced `replaced`, given exactly.
@@ -178,7 +189,7 @@ void TextBox::insertRecordingLineEnds(QTextCursor &cursor, QStringView text)
         QTextBlock block = before;
         for (int i = 0; i < runBreaks; ++i) {
             block = block.next();
-            block.setUserData(new BreakMark(m_specialBreaks));
+            block.setUserData(new BreakMark(m_specialBreaks, runKind));
         }
         m_readRecordedBreaks = true;
     };
@@ -229,10 +240,11 @@ void TextBox::onContentsChange(int position, int removed, int added)
 void TextBox::markBreaksIn(const QTextBlock &first, const QTextBlock &last)
 {
     for (QTextBlock block = first; block.isValid(); block = block.next()) {
-        const bool recorded = hasRecordedBreak(block);
-        if (recorded && !block.userData())
-            block.setUserData(new BreakMark(m_specialBreaks));
-        else if (!recorded && block.userData())
+        const QChar recorded = recordedBreak(block);
+        const BreakMark *mark = markOf(block);
+        if (!recorded.isNull() && (!mark || mark->lineEnd() != recorded))
+            block.setUserData(new BreakMark(m_specialBreaks, recorded));
+        else if (recorded.isNull() && mark)
             block.setUserData(nullptr);
         if (block == last)
             break;
@@ -275,7 +287,10 @@ QString TextBox::textBetween(int from, int to) const
          at = text.indexOf(QChar::ParagraphSeparator, start)) {
         block = block.next();
         result += QStringView(text).mid(start, at - start);
-        result += breakBefore(block);
+        if (const BreakMark *mark = markOf(block))
+            result += mark->lineEnd();
+        else
+            result += crLf;
         start = at + 1;
     }
     result += QStringView(text).mid(start);
@@ -309,7 +324,7 @@ int TextBox::unitsBefore(int position) const
 
 int TextBox::breakLength(const QTextBlock &block) const
 {
-    return int(m_specialBreaks == 0 ? crLf.size() : breakBefore(block).size());
+    return int(m_specialBreaks > 0 && markOf(block) ? 1 : crLf.size());
 }
 
 int TextBox::positionAt(int units) const

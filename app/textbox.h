@@ -69,6 +69,7 @@ protected:
 
 private:
     class BreakMark;
+    static const BreakMark *markOf(const QTextBlock &block);
     struct LargeEdit;
     enum class LineEnds { CrLf, AsGiven };
 

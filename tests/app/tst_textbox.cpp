@@ -188,6 +188,20 @@ void TextBoxTest::recordedLineEndsFollowEditsUndoAndRedo()
     box.undo();
     QCOMPARE(box.text(), u"a\nb\rc\r\nd"_s);
     QCOMPARE(box.characterCount(), 8);
+
+    // A CR of this program's own text pasted at the start of a line after an LF, then
+    // undone and redone: each line keeps its own break.
+    box.setDocumentText(u"x\ny\rz"_s);
+    box.setSelection(3, 1); // the CR
+    box.copy();
+    box.setDocumentText(u"x\ny"_s);
+    box.setSelection(2, 0);
+    box.paste();
+    QCOMPARE(box.text(), u"x\n\ry"_s);
+    box.undo();
+    QCOMPARE(box.text(), u"x\ny"_s);
+    box.redo();
+    QCOMPARE(box.text(), u"x\n\ry"_s);
 }
 
 void TextBoxTest::mixedLineEndsReadBackThroughEdits_data()
