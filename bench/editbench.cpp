@@ -387,6 +387,58 @@ void addEdits()
     }
 }
 
+// The steps of the history sequence themselves: Select all and Cut, and the Undo that
+// brings the text back, in documents with CR LF and with LF lines.
+void addHistorySteps()
+{
+    for (const qsizetype bytes : {57000, 1'000'000, 5'000'000, 20'000'000}) {
+        for (const int lineEnd : {0, 1}) {
+            const std::string suffix = std::string("/")
+                                           .append(std::to_string(bytes))
+                                           .append("/")
+                                           .append(lineEndNames[lineEnd]);
+            const auto text = [bytes, lineEnd] {
+                QString lines = documentText(bytes) + u"\r\n"_s;
+                return lines.replace(u"\r\n"_s, QString::fromLatin1(lineEnds[lineEnd]));
+            };
+            const auto setUp = [text](Tessera &t) {
+                t.box.setDocumentText(text());
+                paintPending();
+            };
+            const auto setUpBare = [text](Bare &b) {
+                b.edit.setPlainText(text());
+                paintPending();
+            };
+            addSide<Tessera>("cut" + suffix + "/tessera", setUp, [](Tessera &t) {
+                t.run("mnuEditAll");
+                t.run("mnuEditCut");
+            });
+            addSide<Bare>("cut" + suffix + "/floor", setUpBare, [](Bare &b) {
+                b.edit.selectAll();
+                b.edit.cut();
+            });
+            addSide<Tessera>(
+                "undo" + suffix + "/tessera",
+                [setUp](Tessera &t) {
+                    setUp(t);
+                    t.run("mnuEditAll");
+                    t.run("mnuEditCut");
+                    paintPending();
+                },
+                [](Tessera &t) { t.run("mnuEditUndo"); });
+            addSide<Bare>(
+                "undo" + suffix + "/floor",
+                [setUpBare](Bare &b) {
+                    setUpBare(b);
+                    b.edit.selectAll();
+                    b.edit.cut();
+                    paintPending();
+                },
+                [](Bare &b) { b.edit.undo(); });
+        }
+    }
+}
+
 void addSelectAllCutPaste()
 {
     addSide<Tessera>(
@@ -465,6 +517,7 @@ void registerFigures()
     addReads();
     addSave();
     addEdits();
+    addHistorySteps();
     addSelectAllCutPaste();
     addAids();
 }

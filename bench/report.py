@@ -27,6 +27,9 @@ def describe(figure):
         return "save of that document"
     if parts[0] == "cutpaste":
         return "Select all, Cut, Paste of 57000 bytes"
+    if parts[0] in ("cut", "undo"):
+        step = "Select all, Cut" if parts[0] == "cut" else "Undo of Select all, Cut"
+        return f"{step}, {SIZES[parts[1]]} document, {LINE_ENDS[parts[2]]} lines"
     if parts[0] == "aid":
         return f"insertion: {AIDS[parts[1]]}"
     history = {"fresh": "", "history": ", after Select all, Cut, Undo, Undo",
