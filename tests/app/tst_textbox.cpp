@@ -275,7 +275,9 @@ void TextBoxTest::mixedLineEndsReadBackThroughEdits()
 
 void TextBoxTest::insertionAfterLongHistoryKeepsEverything_data()
 {
-    // Texts below and above the size from which edits keep out of Qt's undo store.
+    // Texts below and above the size from which edits keep out of Qt's undo store (as
+    // every edit of the whole text does); cutting all but the first character keeps the
+    // smaller text's edits in the store, until their history outweighs the text.
     QTest::addColumn<int>("size");
     QTest::addColumn<QString>("history");
     for (const int size : {50'000, 100'000}) {
@@ -284,6 +286,8 @@ void TextBoxTest::insertionAfterLongHistoryKeepsEverything_data()
         QTest::newRow(text + "Cut, Undo three times") << size << u"cut undo undo undo"_s;
         QTest::newRow(text + "pasted and taken out again")
             << size << u"paste cut paste cut paste cut"_s;
+        QTest::newRow(text + "most pasted and taken out again")
+            << size << u"cutmost paste cutmost paste cutmost"_s;
     }
 }
 
@@ -303,8 +307,9 @@ void TextBoxTest::insertionAfterLongHistoryKeepsEverything()
     box.setSelection(read.size(), 0);
     QApplication::clipboard()->setText(read);
     for (const QString &step : history.split(u' ')) {
-        if (step == u"cut") {
-            box.setSelection(0, box.characterCount());
+        if (step == u"cut" || step == u"cutmost") {
+            const int from = step == u"cut" ? 0 : 1;
+            box.setSelection(from, box.characterCount() - from);
             box.cutSelection();
         } else if (step == u"undo") {
             box.undoLastEdit();
