@@ -48,8 +48,9 @@ public:
     // Puts the selected text on the clipboard and removes it.
     void cutSelection();
 
-    // For listeners of the document's contentsChange: a position of the document in the
-    // text's units, and the text between two positions as text() gives it.
+    // For listeners of the document's contentsChange, connected after the box (which
+    // mends its line-end records first): a position of the document in the text's units,
+    // and the text between two positions as text() gives it.
     int unitsBefore(int position) const;
     QString textBetween(int from, int to) const;
 
