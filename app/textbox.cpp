@@ -13,6 +13,8 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -34,28 +36,46 @@ constexpr int largeEdit = 1 << 16;
 // 16-bit characters as they are, in the machine's byte order.
 const QString exactTextType = QStringLiteral("application/x-tessera-text");
 
-// The line end recorded in the format of the break before `block` (a block's character
-// format is the format of the break before it); null for CR LF.
-QChar recordedBreak(const QTextBlock &block)
+// Line ends are named by their break character, CR LF by the null character.
+int unitsOf(QChar lineEnd)
 {
-    if (block.position() == 0)
-        return {};
-    const QVariant recorded = block.charFormat().property(breakProperty);
-    return recorded.isValid() ? recorded.toString().front() : QChar();
+    return lineEnd.isNull() ? int(crLf.size()) : 1;
+}
+
+void appendLineEnd(QString &text, QChar lineEnd)
+{
+    if (lineEnd.isNull())
+        text += crLf;
+    else
+        text += lineEnd;
+}
+
+// The line end recorded in `format`, if any.
+std::optional<QChar> recordIn(const QTextFormat &format)
+{
+    const QVariant recorded = format.property(breakProperty);
+    if (!recorded.isValid())
+        return std::nullopt;
+    const QString lineEnd = recorded.toString();
+    return lineEnd == crLf ? QChar() : lineEnd.front();
 }
 
 // The format of a break character that stands for the line end `lineEnd`. Formats are
-// shared, so the two usual ones are built once.
+// shared, so the usual ones are built once.
 QTextCharFormat recordOf(QChar lineEnd)
 {
     static const auto record = [](QChar c) {
         QTextCharFormat format;
-        format.setProperty(breakProperty, QString(c));
+        format.setProperty(breakProperty, c.isNull() ? crLf : QString(c));
         return format;
     };
     static const QTextCharFormat lf = record(u'\n');
     static const QTextCharFormat cr = record(u'\r');
-    return lineEnd == u'\n' ? lf : lineEnd == u'\r' ? cr : record(lineEnd);
+    static const QTextCharFormat crlf = record(QChar());
+    return lineEnd == u'\n'   ? lf
+           : lineEnd == u'\r' ? cr
+           : lineEnd.isNull() ? crlf
+                              : record(lineEnd);
 }
 
 // QTextCursor::insertText turns each of these into a block break; reading them in the same
@@ -96,23 +116,93 @@ QString withCrLf(QStringView text)
 
 } // namespace
 
-// The line end recorded for the break before its block, which it counts in the box while
-// it lives; reading it costs far less than reading the break's format. A block's user
-// data dies with the block, so the count follows deletions without a scan; undo and redo
-// bring the property back without it, which the change handling mends in the changed
+struct TextBox::LineRun
+{
+    qsizetype start;
+    qsizetype end;
+    QChar lineEnd;
+    int breaks;
+};
+
+// Where `text` breaks its lines: runs of lines whose breaks are of one kind.
+std::vector<TextBox::LineRun> TextBox::runsOf(QStringView text)
+{
+    std::vector<LineRun> runs;
+    LineRun run{0, 0, QChar(), 0};
+    const QChar *const begin = text.data();
+    const QChar *const end = begin + text.size();
+    for (const QChar *at = std::find_if(begin, end, isBlockBreak); at != end;
+         at = std::find_if(at + 1, end, isBlockBreak)) {
+        const bool isCrLf = *at == crLf[0] && at + 1 != end && at[1] == crLf[1];
+        const QChar lineEnd = isCrLf ? QChar() : *at;
+        if (lineEnd != run.lineEnd && run.breaks > 0) {
+            runs.push_back(run);
+            run = {run.end, run.end, lineEnd, 0};
+        }
+        run.lineEnd = lineEnd;
+        ++run.breaks;
+        if (isCrLf)
+            ++at;
+        run.end = at + 1 - begin;
+    }
+    run.end = text.size();
+    runs.push_back(run);
+    return runs;
+}
+
+// The line end most of the runs' breaks have: CR LF for a single line and on a tie with
+// it, else the first seen of those that tie.
+QChar TextBox::mostCommonLineEnd(const std::vector<LineRun> &runs)
+{
+    std::vector<std::pair<QChar, qsizetype>> counts{{QChar(), 0}};
+    for (const LineRun &run : runs) {
+        auto found = std::find_if(counts.begin(), counts.end(),
+                                  [&run](const auto &count) { return count.first == run.lineEnd; });
+        if (found == counts.end())
+            found = counts.insert(counts.end(), {run.lineEnd, 0});
+        found->second += run.breaks;
+    }
+    return std::max_element(counts.begin(), counts.end(),
+                            [](const auto &a, const auto &b) { return a.second < b.second; })
+        ->first;
+}
+
+// The line end of the break before its block, where it differs from the document's usual
+// one; reading it costs far less than reading the break's format. It counts itself, and
+// the units its line end adds over the usual one, in the box while it lives. A block's
+// user data dies with the block, so the counts follow deletions without a scan; undo and
+// redo bring the record back without it, which the change handling mends in the changed
 // range, as it mends any mark that disagrees with its break's record.
 class TextBox::BreakMark final : public QTextBlockUserData
 {
 public:
-    BreakMark(int &count, QChar lineEnd) : m_count(count), m_lineEnd(lineEnd) { ++m_count; }
-    ~BreakMark() override { --m_count; }
+    BreakMark(TextBox &box, QChar lineEnd)
+        : m_box(box), m_lineEnd(lineEnd),
+          m_extraUnits(unitsOf(lineEnd) - unitsOf(box.m_usualLineEnd))
+    {
+        ++m_box.m_marks;
+        m_box.m_markedUnits += m_extraUnits;
+    }
+    ~BreakMark() override
+    {
+        --m_box.m_marks;
+        m_box.m_markedUnits -= m_extraUnits;
+    }
 
     QChar lineEnd() const { return m_lineEnd; }
+    int extraUnits() const { return m_extraUnits; }
 
 private:
-    int &m_count;
+    TextBox &m_box;
     const QChar m_lineEnd;
+    const int m_extraUnits;
 };
+
+// The line end a break in `format` stands for.
+QChar TextBox::lineEndIn(const QTextCharFormat &format) const
+{
+    return recordIn(format).value_or(m_usualLineEnd);
+}
 
 // The mark of `block`, if its break is recorded; all user data of the document are marks.
 const TextBox::BreakMark *TextBox::markOf(const QTextBlock &block)
@@ -142,7 +232,7 @@ TextBox::TextBox(QWidget *parent) : QPlainTextEdit(parent)
 
 TextBox::~TextBox()
 {
-    // The marks refer to the count; let them go before it does.
+    // The marks refer to the box; let them go before it does.
     disconnect(document(), nullptr, this, nullptr);
     document()->clear();
 }
@@ -158,7 +248,9 @@ void TextBox::setDocumentText(const QString &text)
         QTextCursor cursor(document());
         cursor.beginEditBlock();
         setPlainText(QString());
-        insertRecordingLineEnds(cursor, text);
+        const std::vector<LineRun> runs = runsOf(text);
+        m_usualLineEnd = mostCommonLineEnd(runs);
+        insertRuns(cursor, text, runs);
         // On again before the change is announced, so that listeners take it as an edit.
         document()->setUndoRedoEnabled(true);
         cursor.endEditBlock();
@@ -171,46 +263,30 @@ void TextBox::setDocumentText(const QString &text)
 }
 
 // The text goes in by runs of lines whose breaks are of one kind, each run in the format
-// that records that kind (none for CR LF): recording costs nothing beyond the breaks
-// themselves. The characters of a run's lines carry the record too, which is harmless,
-// since only a break character's format is read as a line end.
-void TextBox::insertRecordingLineEnds(QTextCursor &cursor, QStringView text)
+// that records that kind (none for the usual one): recording costs nothing beyond the
+// breaks themselves. The characters of a run's lines carry the record too, which is
+// harmless, since only a break character's format is read as a line end.
+void TextBox::insertRuns(QTextCursor &cursor, QStringView text, const std::vector<LineRun> &runs)
 {
-    QChar runKind; // the break character of the run's lines; null for CR LF
-    qsizetype runStart = 0;
-    qsizetype lineStart = 0;
-    int runBreaks = 0;
-    const auto insertRun = [&](qsizetype end) {
+    for (const LineRun &run : runs) {
+        const bool recorded = run.lineEnd != m_usualLineEnd;
         const QTextBlock before = cursor.block();
-        cursor.insertText(QString::fromRawData(text.data() + runStart, end - runStart),
-                          runKind.isNull() ? QTextCharFormat() : recordOf(runKind));
-        if (runKind.isNull())
-            return;
+        cursor.insertText(QString::fromRawData(text.data() + run.start, run.end - run.start),
+                          recorded ? recordOf(run.lineEnd) : QTextCharFormat());
+        if (!recorded)
+            continue;
         QTextBlock block = before;
-        for (int i = 0; i < runBreaks; ++i) {
+        for (int i = 0; i < run.breaks; ++i) {
             block = block.next();
-            block.setUserData(new BreakMark(m_specialBreaks, runKind));
+            block.setUserData(new BreakMark(*this, run.lineEnd));
         }
         m_readRecordedBreaks = true;
-    };
-    const QChar *const begin = text.data();
-    const QChar *const end = begin + text.size();
-    for (const QChar *at = std::find_if(begin, end, isBlockBreak); at != end;
-         at = std::find_if(at + 1, end, isBlockBreak)) {
-        const bool isCrLf = *at == crLf[0] && at + 1 != end && at[1] == crLf[1];
-        const QChar kind = isCrLf ? QChar() : *at;
-        if (kind != runKind && runBreaks > 0) {
-            insertRun(lineStart);
-            runStart = lineStart;
-            runBreaks = 0;
-        }
-        runKind = kind;
-        ++runBreaks;
-        if (isCrLf)
-            ++at;
-        lineStart = at + 1 - begin;
     }
-    insertRun(text.size());
+}
+
+void TextBox::insertRecordingLineEnds(QTextCursor &cursor, QStringView text)
+{
+    insertRuns(cursor, text, runsOf(text));
 }
 
 void TextBox::onContentsChange(int position, int removed, int added)
@@ -240,11 +316,12 @@ void TextBox::onContentsChange(int position, int removed, int added)
 void TextBox::markBreaksIn(const QTextBlock &first, const QTextBlock &last)
 {
     for (QTextBlock block = first; block.isValid(); block = block.next()) {
-        const QChar recorded = recordedBreak(block);
+        // A block's character format is the format of the break before it.
+        const QChar lineEnd = block.position() > 0 ? lineEndIn(block.charFormat()) : m_usualLineEnd;
         const BreakMark *mark = markOf(block);
-        if (!recorded.isNull() && (!mark || mark->lineEnd() != recorded))
-            block.setUserData(new BreakMark(m_specialBreaks, recorded));
-        else if (recorded.isNull() && mark)
+        if (lineEnd != m_usualLineEnd && (!mark || mark->lineEnd() != lineEnd))
+            block.setUserData(new BreakMark(*this, lineEnd));
+        else if (lineEnd == m_usualLineEnd && mark)
             block.setUserData(nullptr);
         if (block == last)
             break;
@@ -254,10 +331,16 @@ void TextBox::markBreaksIn(const QTextBlock &first, const QTextBlock &last)
 void TextBox::insertWithCrLf(QTextCursor &cursor, QStringView text)
 {
     // New characters take the format of the one before the caret, which may be a break
-    // with a recorded line end; the breaks inserted here are CR LF, so drop the record.
+    // with a recorded line end; the breaks inserted here are CR LF, recorded as such
+    // unless that is the usual line end.
     QTextCharFormat format = cursor.charFormat();
-    if (format.hasProperty(breakProperty)) {
-        format.clearProperty(breakProperty);
+    if (!lineEndIn(format).isNull()) {
+        if (m_usualLineEnd.isNull()) {
+            format.clearProperty(breakProperty);
+        } else {
+            format.setProperty(breakProperty, crLf);
+            m_readRecordedBreaks = true;
+        }
         cursor.setCharFormat(format);
     }
     cursor.insertText(text.toString());
@@ -277,8 +360,11 @@ QString TextBox::textBetween(int from, int to) const
         range.setPosition(to, QTextCursor::KeepAnchor);
         text = range.selectedText();
     }
-    if (m_specialBreaks == 0)
-        return text.replace(QChar::ParagraphSeparator, crLf);
+    if (m_marks == 0) {
+        QString usual;
+        appendLineEnd(usual, m_usualLineEnd);
+        return text.replace(QChar::ParagraphSeparator, usual);
+    }
     QString result;
     result.reserve(text.size() + text.size() / 8);
     QTextBlock block = document()->findBlock(from);
@@ -287,10 +373,8 @@ QString TextBox::textBetween(int from, int to) const
          at = text.indexOf(QChar::ParagraphSeparator, start)) {
         block = block.next();
         result += QStringView(text).mid(start, at - start);
-        if (const BreakMark *mark = markOf(block))
-            result += mark->lineEnd();
-        else
-            result += crLf;
+        const BreakMark *mark = markOf(block);
+        appendLineEnd(result, mark ? mark->lineEnd() : m_usualLineEnd);
         start = at + 1;
     }
     result += QStringView(text).mid(start);
@@ -304,27 +388,29 @@ QString TextBox::text() const
 
 int TextBox::characterCount() const
 {
-    const int crLfBreaks = document()->blockCount() - 1 - m_specialBreaks;
-    return document()->characterCount() - 1 + crLfBreaks;
+    const int breaks = document()->blockCount() - 1;
+    return document()->characterCount() - 1 + breaks * (unitsOf(m_usualLineEnd) - 1) +
+           m_markedUnits;
 }
 
 int TextBox::unitsBefore(int position) const
 {
     const QTextBlock block = document()->findBlock(position);
-    int crLfBreaks = block.blockNumber();
-    if (m_specialBreaks > 0) {
+    int units = position + block.blockNumber() * (unitsOf(m_usualLineEnd) - 1);
+    if (m_marks > 0) {
         for (QTextBlock b = document()->firstBlock().next();
              b.isValid() && b.blockNumber() <= block.blockNumber(); b = b.next()) {
-            if (b.userData())
-                --crLfBreaks;
+            if (const BreakMark *mark = markOf(b))
+                units += mark->extraUnits();
         }
     }
-    return position + crLfBreaks;
+    return units;
 }
 
 int TextBox::breakLength(const QTextBlock &block) const
 {
-    return int(m_specialBreaks > 0 && markOf(block) ? 1 : crLf.size());
+    const BreakMark *mark = m_marks > 0 ? markOf(block) : nullptr;
+    return unitsOf(mark ? mark->lineEnd() : m_usualLineEnd);
 }
 
 int TextBox::positionAt(int units) const
@@ -428,10 +514,9 @@ void TextBox::insertAtCaret(const QString &text, LineEnds lineEnds)
     }
     dropUnreachableHistory();
     cursor = textCursor();
-    // Usually the format the new text would take carries no recorded line end, and the
-    // box's own cursor can insert it directly, replacing the selection as one edit.
-    if (lineEnds == LineEnds::CrLf && !text.isEmpty() &&
-        !cursor.charFormat().hasProperty(breakProperty)) {
+    // Usually the format the new text would take makes its breaks CR LF, and the box's
+    // own cursor can insert it directly, replacing the selection as one edit.
+    if (lineEnds == LineEnds::CrLf && !text.isEmpty() && lineEndIn(cursor.charFormat()).isNull()) {
         insertPlainText(text);
         ensureCursorVisible();
         return;
@@ -461,13 +546,15 @@ void TextBox::replaceOutsideTheStore(int from, int to, const QString &text, Line
 {
     auto edit = std::make_unique<LargeEdit>(LargeEdit{from, 0, textBetween(from, to)});
     const int end = document()->characterCount() - 1;
-    QTextCursor cursor(document());
+    QTextCursor cursor; // made once the text is in: Qt moves every live cursor at each line
     if (text.size() >= 4 * qsizetype(end - (to - from))) {
         const QString inserted = lineEnds == LineEnds::CrLf ? withCrLf(text) : text;
         setDocumentText(textBetween(0, from) + inserted + textBetween(to, end));
         m_undoChangedText = m_undoing;
+        cursor = QTextCursor(document());
         cursor.setPosition(document()->characterCount() - 1 - (end - to));
     } else {
+        cursor = QTextCursor(document());
         cursor.setPosition(from);
         cursor.setPosition(to, QTextCursor::KeepAnchor);
         const QScopedValueRollback outside(m_outsideTheStore, true);

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 
 #include <memory>
+#include <vector>
 
 class QTextBlock;
 
@@ -71,11 +72,16 @@ protected:
 private:
     class BreakMark;
     static const BreakMark *markOf(const QTextBlock &block);
+    QChar lineEndIn(const QTextCharFormat &format) const;
     struct LargeEdit;
     enum class LineEnds { CrLf, AsGiven };
 
     void onContentsChange(int position, int removed, int added);
     void insertRecordingLineEnds(QTextCursor &cursor, QStringView text);
+    struct LineRun;
+    static std::vector<LineRun> runsOf(QStringView text);
+    static QChar mostCommonLineEnd(const std::vector<LineRun> &runs);
+    void insertRuns(QTextCursor &cursor, QStringView text, const std::vector<LineRun> &runs);
     void markBreaksIn(const QTextBlock &first, const QTextBlock &last);
     void insertWithCrLf(QTextCursor &cursor, QStringView text);
     void insertAtCaret(const QString &text, LineEnds lineEnds);
@@ -88,7 +94,11 @@ private:
     int positionAt(int units) const;
     int breakLength(const QTextBlock &block) const; // of the line end before `block`
 
-    int m_specialBreaks = 0; // live BreakMarks: breaks in the text that are not CR LF
+    // The line end of every break without a record (CR LF by the null character): the
+    // most common one of the text set last, so that a document of one kind has no records.
+    QChar m_usualLineEnd;
+    int m_marks = 0;       // live BreakMarks: breaks whose line end is not the usual one
+    int m_markedUnits = 0; // the units those line ends add over the usual one
     // The text read last held such breaks, so the text or its undo store may hold them.
     bool m_readRecordedBreaks = false;
     bool m_modified = false;

@@ -238,6 +238,17 @@ void TextBoxTest::mixedLineEndsReadBackThroughEdits_data()
         << read << 11 << 3 << QString() << u"Delete"_s << u"ab\ncd\ref\r\ngij\u2029k"_s;
     QTest::newRow("Enter in a run of LF lines")
         << u"a\nb\nc\nd"_s << 4 << 0 << QString() << u"Enter"_s << u"a\nb\n\r\nc\nd"_s;
+    // Documents of one kind of line end, which need no record but for what is inserted.
+    QTest::newRow("Enter in an LF document")
+        << u"ab\ncd\nef"_s << 4 << 0 << QString() << u"Enter"_s << u"ab\nc\r\nd\nef"_s;
+    QTest::newRow("typing and Enter in a CR document")
+        << u"ab\rcd"_s << 4 << 0 << u"x"_s << u"Enter"_s << u"ab\rcx\r\nd"_s;
+    QTest::newRow("paste of lines in a CR document")
+        << u"ab\rcd\ref"_s << 1 << 0 << QString() << u"1\n2"_s << u"a1\r\n2b\rcd\ref"_s;
+    QTest::newRow("Backspace of an LF in an LF document")
+        << u"ab\ncd\nef"_s << 3 << 0 << QString() << u"Backspace"_s << u"abcd\nef"_s;
+    QTest::newRow("Delete of the CR LF in an LF document")
+        << u"ab\r\ncd\nef\ngh"_s << 2 << 0 << QString() << u"Delete"_s << u"abcd\nef\ngh"_s;
 }
 
 void TextBoxTest::mixedLineEndsReadBackThroughEdits()
