@@ -269,7 +269,7 @@ void TextBox::setDocumentText(const QString &text)
 void TextBox::insertRuns(QTextCursor &cursor, QStringView text, const std::vector<LineRun> &runs)
 {
     for (const LineRun &run : runs) {
-        const bool recorded = run.lineEnd != m_usualLineEnd;
+        const bool recorded = run.breaks > 0 && run.lineEnd != m_usualLineEnd;
         const QTextBlock before = cursor.block();
         cursor.insertText(QString::fromRawData(text.data() + run.start, run.end - run.start),
                           recorded ? recordOf(run.lineEnd) : QTextCharFormat());
