@@ -4,9 +4,9 @@
 //   recovery_bench --times          JSON: median ns per typed key of each figure
 //   recovery_bench --slow-disk      JSON: the longest action of a session, in ms, with
 //                                   syncs that take 1.5 s and with the system's own
-// Figures are "type/<bytes>/<without|with>": a key typed on a line of its own at the end
-// of a document of that many bytes of Japanese text (CP932), in the document window
-// without and with its journal.
+// Figures are "type/<bytes>[-lf]/<without|with>": a key typed on a line of its own at the
+// end of a document of that many bytes of Japanese text (CP932) with CR LF lines (or LF
+// lines), in the document window without and with its journal.
 
 #include "app/mainwindow.h"
 #include "app/textbox.h"
@@ -31,7 +31,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int keys = 100;
-const int sizes[] = {0, 57000, 5'000'000};
+
+struct Document
+{
+    int bytes;
+    bool lf; // LF lines instead of CR LF
+};
+const Document documents[] = {
+    {0, false}, {57000, false}, {5'000'000, false}, {57000, true}, {5'000'000, true}};
 
 QTemporaryDir &scratch()
 {
@@ -39,10 +46,10 @@ QTemporaryDir &scratch()
     return folder;
 }
 
-// Japanese text of about `bytes` bytes in CP932, CR LF lines of 34 bytes.
-QString japaneseText(int bytes)
+// Japanese text of about `bytes` bytes in CP932, CR LF lines of 34 bytes (or LF lines).
+QString japaneseText(int bytes, bool lf = false)
 {
-    const QString line = u"吾輩は猫である。名前はまだ無い。\r\n"_s;
+    const QString line = u"吾輩は猫である。名前はまだ無い。"_s + (lf ? u"\n"_s : u"\r\n"_s);
     QString text;
     text.reserve(bytes);
     for (int at = 0; at + 34 <= bytes; at += 34)
@@ -62,11 +69,11 @@ struct Window
     MainWindow window{Ini(scratch().path()), FilePath()};
     TextBox &box = *window.textBox();
 
-    Window(int bytes, bool journal, JournalIo io = JournalIo::system())
+    Window(Document document, bool journal, JournalIo io = JournalIo::system())
     {
         if (journal)
             window.keepRecoveryJournal(scratch().filePath(u"recovery"_s), std::move(io));
-        box.setDocumentText(japaneseText(bytes));
+        box.setDocumentText(japaneseText(document.bytes, document.lf));
         window.show();
         box.setFocus();
         box.setSelection(box.characterCount(), 0);
@@ -88,18 +95,20 @@ struct Window
     }
 };
 
-QString figure(int bytes, bool journal)
+QString figure(Document document, bool journal)
 {
-    return u"type/%1/%2"_s.arg(bytes).arg(journal ? u"with"_s : u"without"_s);
+    return u"type/%1%2/%3"_s.arg(document.bytes)
+        .arg(document.lf ? u"-lf"_s : QString())
+        .arg(journal ? u"with"_s : u"without"_s);
 }
 
 int countInstructions()
 {
     // The syncing thread stays out of the counts: they are the typed key's own.
     JournalSyncer::instance().setDelay(std::chrono::hours(1));
-    for (const int bytes : sizes) {
+    for (const Document document : documents) {
         for (const bool journal : {false, true}) {
-            Window w(bytes, journal);
+            Window w(document, journal);
             CALLGRIND_START_INSTRUMENTATION;
             for (int key = 0; key < keys; ++key) {
                 CALLGRIND_TOGGLE_COLLECT;
@@ -107,7 +116,7 @@ int countInstructions()
                 CALLGRIND_TOGGLE_COLLECT;
                 w.untype();
             }
-            CALLGRIND_DUMP_STATS_AT(qPrintable(figure(bytes, journal)));
+            CALLGRIND_DUMP_STATS_AT(qPrintable(figure(document, journal)));
             CALLGRIND_STOP_INSTRUMENTATION;
         }
     }
@@ -117,9 +126,9 @@ int countInstructions()
 int measureTimes()
 {
     QJsonObject medians;
-    for (const int bytes : sizes) {
+    for (const Document document : documents) {
         std::vector<qint64> samples[2];
-        Window windows[2] = {Window(bytes, false), Window(bytes, true)};
+        Window windows[2] = {Window(document, false), Window(document, true)};
         for (int repetition = 0; repetition < 9; ++repetition) {
             for (const int side : {repetition % 2, 1 - repetition % 2}) { // interleaved
                 qint64 total = 0;
@@ -135,7 +144,7 @@ int measureTimes()
         }
         for (const int side : {0, 1}) {
             std::sort(samples[side].begin(), samples[side].end());
-            medians[figure(bytes, side == 1)] = double(samples[side][samples[side].size() / 2]);
+            medians[figure(document, side == 1)] = double(samples[side][samples[side].size() / 2]);
         }
     }
     QTextStream(stdout) << QJsonDocument(medians).toJson(QJsonDocument::Compact);
@@ -145,7 +154,7 @@ int measureTimes()
 // The longest action of a session of typing, Enter, a large paste, Undo, a save and New.
 qint64 longestAction(JournalIo io)
 {
-    Window w(57000, true, std::move(io));
+    Window w({57000, false}, true, std::move(io));
     QGuiApplication::clipboard()->setText(japaneseText(1'000'000));
     const FilePath saved = FilePath::fromText(scratch().filePath(u"saved.txt"_s));
     const std::function<void()> actions[] = {
