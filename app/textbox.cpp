@@ -291,6 +291,10 @@ void TextBox::insertRecordingLineEnds(QTextCursor &cursor, QStringView text)
 
 void TextBox::onContentsChange(int position, int removed, int added)
 {
+    // A change up to the start of the block whose marks were counted may have changed
+    // them, or taken the block away (setting the text takes every block away).
+    if (position <= m_markedUnitsBefore.position)
+        m_markedUnitsBefore = {};
     if (m_loading || (removed == 0 && added == 0))
         return;
     // Undo and redo only relink text and records the store already holds.
@@ -396,15 +400,23 @@ int TextBox::characterCount() const
 int TextBox::unitsBefore(int position) const
 {
     const QTextBlock block = document()->findBlock(position);
-    int units = position + block.blockNumber() * (unitsOf(m_usualLineEnd) - 1);
-    if (m_marks > 0) {
-        for (QTextBlock b = document()->firstBlock().next();
-             b.isValid() && b.blockNumber() <= block.blockNumber(); b = b.next()) {
-            if (const BreakMark *mark = markOf(b))
-                units += mark->extraUnits();
-        }
+    const int units = position + block.blockNumber() * (unitsOf(m_usualLineEnd) - 1);
+    if (m_marks == 0 || !block.isValid())
+        return units;
+    // Listeners ask near the last place, mostly further on: count the marks from there.
+    MarkedUnits &known = m_markedUnitsBefore;
+    if (known.position < 0 || known.block.blockNumber() > block.blockNumber())
+        known = {document()->firstBlock(), 0, 0};
+    for (; known.block != block && known.block.isValid(); known.block = known.block.next()) {
+        if (const BreakMark *mark = markOf(known.block.next()))
+            known.units += mark->extraUnits();
     }
-    return units;
+    if (!known.block.isValid()) { // never walk off the end, whatever happened before
+        known = {document()->firstBlock(), 0, 0};
+        return unitsBefore(position);
+    }
+    known.position = block.position();
+    return units + known.units;
 }
 
 int TextBox::breakLength(const QTextBlock &block) const

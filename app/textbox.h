@@ -3,11 +3,10 @@
 #include "common/editbox.h"
 
 #include <QPlainTextEdit>
+#include <QTextBlock>
 
 #include <memory>
 #include <vector>
-
-class QTextBlock;
 
 // The document's edit box. It keeps the document's text exactly, line ends included:
 // QTextDocument turns every line end into a block break, so each break that is not
@@ -99,6 +98,13 @@ private:
     QChar m_usualLineEnd;
     int m_marks = 0;       // live BreakMarks: breaks whose line end is not the usual one
     int m_markedUnits = 0; // the units those line ends add over the usual one
+    struct MarkedUnits
+    {
+        QTextBlock block;
+        int position = -1; // where `block` started when counted; -1: nothing counted
+        int units = 0;     // what the marks of the blocks up to `block` add
+    };
+    mutable MarkedUnits m_markedUnitsBefore; // counted last, for unitsBefore
     // The text read last held such breaks, so the text or its undo store may hold them.
     bool m_readRecordedBreaks = false;
     bool m_modified = false;

@@ -476,6 +476,9 @@ void TextBoxTest::randomEditsKeepTextAndCountInStep()
             break;
         }
         QCOMPARE(box.characterCount(), box.text().size());
+        // A listener's view of a position: the units of the text before it.
+        const int position = random.bounded(box.document()->characterCount());
+        QCOMPARE(box.unitsBefore(position), box.textBetween(0, position).size());
     }
     while (box.document()->isUndoAvailable())
         box.undo();
