@@ -4,9 +4,10 @@
 //   recovery_bench --times          JSON: median ns per typed key of each figure
 //   recovery_bench --slow-disk      JSON: the longest action of a session, in ms, with
 //                                   syncs that take 1.5 s and with the system's own
-// Figures are "type/<bytes>[-lf]/<without|with>": a key typed on a line of its own at the
-// end of a document of that many bytes of Japanese text (CP932) with CR LF lines (or LF
-// lines), in the document window without and with its journal.
+// Figures are "type/<bytes>[-lf|-mixed]/<without|with>": a key typed on a line of its own
+// at the end of a document of that many bytes of Japanese text (CP932) with CR LF lines
+// (LF lines; LF lines after a first CR LF one, as Enter leaves an LF file), in the
+// document window without and with its journal.
 
 #include "app/mainwindow.h"
 #include "app/textbox.h"
@@ -32,13 +33,16 @@ namespace {
 
 constexpr int keys = 100;
 
+enum class Lines { CrLf, Lf, Mixed };
+
 struct Document
 {
     int bytes;
-    bool lf; // LF lines instead of CR LF
+    Lines lines;
 };
 const Document documents[] = {
-    {0, false}, {57000, false}, {5'000'000, false}, {57000, true}, {5'000'000, true}};
+    {0, Lines::CrLf},       {57000, Lines::CrLf},  {5'000'000, Lines::CrLf}, {57000, Lines::Lf},
+    {5'000'000, Lines::Lf}, {57000, Lines::Mixed}, {5'000'000, Lines::Mixed}};
 
 QTemporaryDir &scratch()
 {
@@ -46,14 +50,17 @@ QTemporaryDir &scratch()
     return folder;
 }
 
-// Japanese text of about `bytes` bytes in CP932, CR LF lines of 34 bytes (or LF lines).
-QString japaneseText(int bytes, bool lf = false)
+// Japanese text of about `bytes` bytes in CP932, in lines of 34 bytes.
+QString japaneseText(int bytes, Lines lines = Lines::CrLf)
 {
-    const QString line = u"吾輩は猫である。名前はまだ無い。"_s + (lf ? u"\n"_s : u"\r\n"_s);
+    const QString words = u"吾輩は猫である。名前はまだ無い。"_s;
+    const QString line = words + (lines == Lines::CrLf ? u"\r\n"_s : u"\n"_s);
     QString text;
     text.reserve(bytes);
     for (int at = 0; at + 34 <= bytes; at += 34)
         text += line;
+    if (lines == Lines::Mixed && !text.isEmpty())
+        text.insert(words.size(), u'\r');
     return text;
 }
 
@@ -73,7 +80,7 @@ struct Window
     {
         if (journal)
             window.keepRecoveryJournal(scratch().filePath(u"recovery"_s), std::move(io));
-        box.setDocumentText(japaneseText(document.bytes, document.lf));
+        box.setDocumentText(japaneseText(document.bytes, document.lines));
         window.show();
         box.setFocus();
         box.setSelection(box.characterCount(), 0);
@@ -97,9 +104,10 @@ struct Window
 
 QString figure(Document document, bool journal)
 {
-    return u"type/%1%2/%3"_s.arg(document.bytes)
-        .arg(document.lf ? u"-lf"_s : QString())
-        .arg(journal ? u"with"_s : u"without"_s);
+    const QString lines = document.lines == Lines::Lf      ? u"-lf"_s
+                          : document.lines == Lines::Mixed ? u"-mixed"_s
+                                                           : QString();
+    return u"type/%1%2/%3"_s.arg(document.bytes).arg(lines, journal ? u"with"_s : u"without"_s);
 }
 
 int countInstructions()
@@ -154,7 +162,7 @@ int measureTimes()
 // The longest action of a session of typing, Enter, a large paste, Undo, a save and New.
 qint64 longestAction(JournalIo io)
 {
-    Window w({57000, false}, true, std::move(io));
+    Window w({57000, Lines::CrLf}, true, std::move(io));
     QGuiApplication::clipboard()->setText(japaneseText(1'000'000));
     const FilePath saved = FilePath::fromText(scratch().filePath(u"saved.txt"_s));
     const std::function<void()> actions[] = {
