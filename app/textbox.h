@@ -9,11 +9,12 @@
 #include <vector>
 
 // The document's edit box. It keeps the document's text exactly, line ends included:
-// QTextDocument turns every line end into a block break, so each break that is not
-// CR LF is recorded as a property of the block that follows it, where undo and redo
-// carry it. Positions and counts are in the document's units, in which CR LF counts
-// two. Every break the box inserts itself (Enter, paste, drop, insertions) is CR LF,
-// except in text this program put on the clipboard, which comes back exactly.
+// QTextDocument turns every line end into a block break, so each break whose line end is
+// not the document's usual one (the most common one of the text set last) is recorded
+// as a property of the block that follows it, where undo and redo carry it. Positions
+// and counts are in the document's units, in which CR LF counts two. Every break the box
+// inserts itself (Enter, paste, drop, insertions) is CR LF, except in text this program
+// put on the clipboard, which comes back exactly.
 class TextBox final : public QPlainTextEdit, public EditBox
 {
     Q_OBJECT
@@ -105,7 +106,7 @@ private:
         int units = 0;     // what the marks of the blocks up to `block` add
     };
     mutable MarkedUnits m_markedUnitsBefore; // counted last, for unitsBefore
-    // The text read last held such breaks, so the text or its undo store may hold them.
+    // Records went in since the text was set, so the text or its undo store may hold them.
     bool m_readRecordedBreaks = false;
     bool m_modified = false;
     bool m_loading = false;
