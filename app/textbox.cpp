@@ -210,6 +210,13 @@ const TextBox::BreakMark *TextBox::markOf(const QTextBlock &block)
     return static_cast<const BreakMark *>(block.userData());
 }
 
+// The line end of the break before `block`, from its mark.
+QChar TextBox::lineEndBefore(const QTextBlock &block) const
+{
+    const BreakMark *mark = m_marks > 0 ? markOf(block) : nullptr;
+    return mark ? mark->lineEnd() : m_usualLineEnd;
+}
+
 // A large edit as undo reverses it: the characters at `position`, `length` of them in the
 // document's positions, replaced `replaced`, given exactly.
 struct TextBox::LargeEdit
@@ -342,7 +349,7 @@ void TextBox::insertWithCrLf(QTextCursor &cursor, QStringView text)
         if (m_usualLineEnd.isNull()) {
             format.clearProperty(breakProperty);
         } else {
-            format.setProperty(breakProperty, crLf);
+            format.merge(recordOf(QChar()));
             m_readRecordedBreaks = true;
         }
         cursor.setCharFormat(format);
@@ -377,8 +384,7 @@ QString TextBox::textBetween(int from, int to) const
          at = text.indexOf(QChar::ParagraphSeparator, start)) {
         block = block.next();
         result += QStringView(text).mid(start, at - start);
-        const BreakMark *mark = markOf(block);
-        appendLineEnd(result, mark ? mark->lineEnd() : m_usualLineEnd);
+        appendLineEnd(result, lineEndBefore(block));
         start = at + 1;
     }
     result += QStringView(text).mid(start);
@@ -421,8 +427,7 @@ int TextBox::unitsBefore(int position) const
 
 int TextBox::breakLength(const QTextBlock &block) const
 {
-    const BreakMark *mark = m_marks > 0 ? markOf(block) : nullptr;
-    return unitsOf(mark ? mark->lineEnd() : m_usualLineEnd);
+    return unitsOf(lineEndBefore(block));
 }
 
 int TextBox::positionAt(int units) const

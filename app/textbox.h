@@ -73,6 +73,7 @@ private:
     class BreakMark;
     static const BreakMark *markOf(const QTextBlock &block);
     QChar lineEndIn(const QTextCharFormat &format) const;
+    QChar lineEndBefore(const QTextBlock &block) const;
     struct LargeEdit;
     enum class LineEnds { CrLf, AsGiven };
 
