@@ -13,9 +13,7 @@ DocumentRecovery::DocumentRecovery(TextBox &box, StateFunction state, const QStr
                                    JournalIo io, QObject *parent)
     : QObject(parent), m_box(box), m_state(std::move(state)), m_journal(folder, std::move(io))
 {
-    // Connected after the box's own handling, so its line-end records are up to date.
-    connect(box.document(), &QTextDocument::contentsChange, this,
-            &DocumentRecovery::onContentsChange);
+    connect(&box, &TextBox::contentsChanged, this, &DocumentRecovery::onContentsChange);
 }
 
 void DocumentRecovery::discard()

@@ -97,8 +97,8 @@ bool isRedoKey(const QKeyEvent *event)
            key == (Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Z);
 }
 
-// `text` with each of its line breaks made CR LF.
-QString withCrLf(QStringView text)
+// `text` with each of its line breaks made `lineEnd`.
+QString withLineEnd(QStringView text, QChar lineEnd)
 {
     QString result;
     result.reserve(text.size() + text.size() / 8);
@@ -109,9 +109,30 @@ QString withCrLf(QStringView text)
         }
         if (text.mid(i).startsWith(crLf))
             ++i;
-        result += crLf;
+        appendLineEnd(result, lineEnd);
     }
     return result;
+}
+
+// Whether the key is one of the desktop's standard keys (copy, select all, ...).
+bool isStandardKey(const QKeyEvent *event)
+{
+    for (int key = QKeySequence::HelpContents; key <= QKeySequence::Cancel; ++key) {
+        if (event->matches(QKeySequence::StandardKey(key)))
+            return true;
+    }
+    return false;
+}
+
+// Alt, Ctrl or Meta held with a character key types nothing, as in every desktop's edit
+// boxes; the box's standard keys still act. AltGr is no such modifier: it chooses the
+// character typed.
+bool typesNothing(const QKeyEvent *event)
+{
+    const QString typed = event->text();
+    return !typed.isEmpty() && typed.front().isPrint() &&
+           (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+           !isStandardKey(event);
 }
 
 } // namespace
@@ -246,6 +267,13 @@ TextBox::~TextBox()
 
 void TextBox::setDocumentText(const QString &text)
 {
+    const std::vector<LineRun> runs = runsOf(text);
+    m_usualLineEnd = mostCommonLineEnd(runs);
+    buildDocument(text, runs);
+}
+
+void TextBox::buildDocument(const QString &text, const std::vector<LineRun> &runs)
+{
     {
         const QScopedValueRollback loading(m_loading, true);
         m_readRecordedBreaks = false;
@@ -255,8 +283,6 @@ void TextBox::setDocumentText(const QString &text)
         QTextCursor cursor(document());
         cursor.beginEditBlock();
         setPlainText(QString());
-        const std::vector<LineRun> runs = runsOf(text);
-        m_usualLineEnd = mostCommonLineEnd(runs);
         insertRuns(cursor, text, runs);
         // On again before the change is announced, so that listeners take it as an edit.
         document()->setUndoRedoEnabled(true);
@@ -302,6 +328,17 @@ void TextBox::onContentsChange(int position, int removed, int added)
     // them, or taken the block away (setting the text takes every block away).
     if (position <= m_markedUnitsBefore.position)
         m_markedUnitsBefore = {};
+    // Qt announces every input-method event as a change of its block, text or not.
+    if (m_inputMethodChanges) {
+        m_inputMethodChanges->push_back({position, removed, added});
+        return;
+    }
+    handleContentsChange(position, removed, added);
+    emit contentsChanged(position, removed, added);
+}
+
+void TextBox::handleContentsChange(int position, int removed, int added)
+{
     if (m_loading || (removed == 0 && added == 0))
         return;
     // Undo and redo only relink text and records the store already holds.
@@ -339,19 +376,14 @@ void TextBox::markBreaksIn(const QTextBlock &first, const QTextBlock &last)
     }
 }
 
-void TextBox::insertWithCrLf(QTextCursor &cursor, QStringView text)
+void TextBox::insertWithUsualLineEnds(QTextCursor &cursor, QStringView text)
 {
     // New characters take the format of the one before the caret, which may be a break
-    // with a recorded line end; the breaks inserted here are CR LF, recorded as such
-    // unless that is the usual line end.
+    // with a recorded line end; the breaks inserted here are the document's usual ones,
+    // which carry no record.
     QTextCharFormat format = cursor.charFormat();
-    if (!lineEndIn(format).isNull()) {
-        if (m_usualLineEnd.isNull()) {
-            format.clearProperty(breakProperty);
-        } else {
-            format.merge(recordOf(QChar()));
-            m_readRecordedBreaks = true;
-        }
+    if (format.hasProperty(breakProperty)) {
+        format.clearProperty(breakProperty);
         cursor.setCharFormat(format);
     }
     cursor.insertText(text.toString());
@@ -504,7 +536,8 @@ void TextBox::dropUnreachableHistory()
     const bool modified = m_modified;
     {
         const QSignalBlocker quiet(this);
-        setDocumentText(text());
+        const QString kept = text();
+        buildDocument(kept, runsOf(kept));
     }
     m_modified = modified;
     QTextCursor cursor = textCursor();
@@ -517,7 +550,14 @@ void TextBox::dropUnreachableHistory()
 
 void TextBox::replaceSelection(const QString &text)
 {
-    insertAtCaret(text, LineEnds::CrLf);
+    insertAtCaret(text, LineEnds::Usual);
+}
+
+QString TextBox::usualLineEnd() const
+{
+    QString lineEnd;
+    appendLineEnd(lineEnd, m_usualLineEnd);
+    return lineEnd;
 }
 
 void TextBox::insertAtCaret(const QString &text, LineEnds lineEnds)
@@ -531,9 +571,11 @@ void TextBox::insertAtCaret(const QString &text, LineEnds lineEnds)
     }
     dropUnreachableHistory();
     cursor = textCursor();
-    // Usually the format the new text would take makes its breaks CR LF, and the box's
-    // own cursor can insert it directly, replacing the selection as one edit.
-    if (lineEnds == LineEnds::CrLf && !text.isEmpty() && lineEndIn(cursor.charFormat()).isNull()) {
+    // Usually the format the new text would take records no line end, so its breaks are
+    // the usual ones, and the box's own cursor can insert it directly, replacing the
+    // selection as one edit.
+    if (lineEnds == LineEnds::Usual && !text.isEmpty() &&
+        !cursor.charFormat().hasProperty(breakProperty)) {
         insertPlainText(text);
         ensureCursorVisible();
         return;
@@ -548,8 +590,8 @@ void TextBox::insertAtCaret(const QString &text, LineEnds lineEnds)
 
 void TextBox::insertLines(QTextCursor &cursor, const QString &text, LineEnds lineEnds)
 {
-    if (lineEnds == LineEnds::CrLf)
-        insertWithCrLf(cursor, text);
+    if (lineEnds == LineEnds::Usual)
+        insertWithUsualLineEnds(cursor, text);
     else
         insertRecordingLineEnds(cursor, text);
 }
@@ -565,8 +607,10 @@ void TextBox::replaceOutsideTheStore(int from, int to, const QString &text, Line
     const int end = document()->characterCount() - 1;
     QTextCursor cursor; // made once the text is in: Qt moves every live cursor at each line
     if (text.size() >= 4 * qsizetype(end - (to - from))) {
-        const QString inserted = lineEnds == LineEnds::CrLf ? withCrLf(text) : text;
-        setDocumentText(textBetween(0, from) + inserted + textBetween(to, end));
+        const QString inserted =
+            lineEnds == LineEnds::Usual ? withLineEnd(text, m_usualLineEnd) : text;
+        const QString replaced = textBetween(0, from) + inserted + textBetween(to, end);
+        buildDocument(replaced, runsOf(replaced));
         m_undoChangedText = m_undoing;
         cursor = QTextCursor(document());
         cursor.setPosition(document()->characterCount() - 1 - (end - to));
@@ -715,6 +759,10 @@ void TextBox::keyPressEvent(QKeyEvent *event)
         cutSelection();
         return;
     }
+    if (typesNothing(event)) {
+        event->accept();
+        return;
+    }
     if (replacesLargeSelection(event)) {
         const bool removes = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
         replaceSelection(removes ? QString() : event->text());
@@ -726,7 +774,8 @@ void TextBox::keyPressEvent(QKeyEvent *event)
             event->ignore();
             return;
         }
-        // Enter never replaces a selection; without one it starts a CR LF line.
+        // Enter never replaces a selection; without one it starts a line with the
+        // document's usual line end.
         if (!textCursor().hasSelection())
             replaceSelection(crLf);
         return;
@@ -738,14 +787,31 @@ void TextBox::inputMethodEvent(QInputMethodEvent *event)
 {
     m_composing = !event->preeditString().isEmpty();
     const QString committed = event->commitString();
-    if (!std::any_of(committed.cbegin(), committed.cend(), isBlockBreak)) {
+    if (std::any_of(committed.cbegin(), committed.cend(), isBlockBreak)) {
+        // Committed line breaks go in as the document's usual ones, like every break the
+        // box inserts.
+        replaceSelection(committed);
+        QInputMethodEvent rest(event->preeditString(), event->attributes());
+        QPlainTextEdit::inputMethodEvent(&rest);
+        return;
+    }
+    if (!committed.isEmpty() || event->replacementLength() > 0) {
         QPlainTextEdit::inputMethodEvent(event);
         return;
     }
-    // Committed line breaks go in as CR LF, like every break the box inserts.
-    replaceSelection(committed);
-    QInputMethodEvent rest(event->preeditString(), event->attributes());
-    QPlainTextEdit::inputMethodEvent(&rest);
+    // Without a commit or a replacement, the event can only take out the selection as a
+    // composition starts; Qt announces it as a change of the block in any case, so the
+    // changes are passed on only when the text lost the selection.
+    std::vector<ContentsChange> changes;
+    const int before = document()->characterCount();
+    {
+        const QScopedValueRollback collecting(m_inputMethodChanges, &changes);
+        QPlainTextEdit::inputMethodEvent(event);
+    }
+    if (document()->characterCount() == before)
+        return;
+    for (const ContentsChange &change : changes)
+        onContentsChange(change.position, change.removed, change.added);
 }
 
 QMimeData *TextBox::createMimeDataFromSelection() const
@@ -759,7 +825,7 @@ QMimeData *TextBox::createMimeDataFromSelection() const
 }
 
 // Text this program put on the clipboard comes back exactly; text from other programs
-// arrives with CR LF breaks.
+// arrives with the document's usual line ends.
 void TextBox::insertFromMimeData(const QMimeData *source)
 {
     if (source->hasFormat(exactTextType)) {

@@ -13,8 +13,9 @@
 // not the document's usual one (the most common one of the text set last) is recorded
 // as a property of the block that follows it, where undo and redo carry it. Positions
 // and counts are in the document's units, in which CR LF counts two. Every break the box
-// inserts itself (Enter, paste, drop, insertions) is CR LF, except in text this program
-// put on the clipboard, which comes back exactly.
+// inserts itself (Enter, paste, drop, insertions) is the document's usual line end (CR LF
+// in a new document), except in text this program put on the clipboard, which comes back
+// exactly.
 class TextBox final : public QPlainTextEdit, public EditBox
 {
     Q_OBJECT
@@ -23,10 +24,13 @@ public:
     explicit TextBox(QWidget *parent = nullptr);
     ~TextBox() override;
 
-    // Replaces the whole text, keeping its line ends; the edit cannot be undone.
+    // Replaces the whole text, keeping its line ends, whose most common kind becomes the
+    // document's usual line end; the edit cannot be undone.
     void setDocumentText(const QString &text);
 
     QString text() const override;
+    // The line end of the document's breaks without a record: CR LF, LF or CR.
+    QString usualLineEnd() const;
     int characterCount() const override;
     int selectionStart() const override;
     int selectionLength() const override;
@@ -49,8 +53,7 @@ public:
     // Puts the selected text on the clipboard and removes it.
     void cutSelection();
 
-    // For listeners of the document's contentsChange, connected after the box (which
-    // mends its line-end records first): a position of the document in the text's units,
+    // For listeners of contentsChanged: a position of the document in the text's units,
     // and the text between two positions as text() gives it.
     int unitsBefore(int position) const;
     QString textBetween(int from, int to) const;
@@ -61,6 +64,10 @@ public:
 signals:
     // After every change of the text, whoever made it; never after a change of look.
     void textEdited();
+    // The document's contentsChange, once the box has mended its line-end records, and
+    // only where the text may have changed: never for an input-method event that left it
+    // as it was. Also while the text is set afresh.
+    void contentsChanged(int position, int removed, int added);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -75,16 +82,26 @@ private:
     QChar lineEndIn(const QTextCharFormat &format) const;
     QChar lineEndBefore(const QTextBlock &block) const;
     struct LargeEdit;
-    enum class LineEnds { CrLf, AsGiven };
-
-    void onContentsChange(int position, int removed, int added);
-    void insertRecordingLineEnds(QTextCursor &cursor, QStringView text);
+    enum class LineEnds { Usual, AsGiven };
     struct LineRun;
+    struct ContentsChange
+    {
+        int position;
+        int removed;
+        int added;
+    };
+
+    // Builds the document afresh from `text`, whose lines `runs` gives, keeping the
+    // usual line end.
+    void buildDocument(const QString &text, const std::vector<LineRun> &runs);
+    void onContentsChange(int position, int removed, int added);
+    void handleContentsChange(int position, int removed, int added);
+    void insertRecordingLineEnds(QTextCursor &cursor, QStringView text);
     static std::vector<LineRun> runsOf(QStringView text);
     static QChar mostCommonLineEnd(const std::vector<LineRun> &runs);
     void insertRuns(QTextCursor &cursor, QStringView text, const std::vector<LineRun> &runs);
     void markBreaksIn(const QTextBlock &first, const QTextBlock &last);
-    void insertWithCrLf(QTextCursor &cursor, QStringView text);
+    void insertWithUsualLineEnds(QTextCursor &cursor, QStringView text);
     void insertAtCaret(const QString &text, LineEnds lineEnds);
     void insertLines(QTextCursor &cursor, const QString &text, LineEnds lineEnds);
     void replaceOutsideTheStore(int from, int to, const QString &text, LineEnds lineEnds);
@@ -112,6 +129,8 @@ private:
     bool m_modified = false;
     bool m_loading = false;
     bool m_composing = false; // an input method shows text it has not committed yet
+    // While an input-method event that may change nothing is handled: its changes.
+    std::vector<ContentsChange> *m_inputMethodChanges = nullptr;
     bool m_undoing = false;
     bool m_undoChangedText = false;
     bool m_lastEditWasUndo = false;

@@ -101,16 +101,19 @@ void EditCommandsTest::clipboardCommands()
 void EditCommandsTest::clipboardKeepsTheDocumentsOwnText_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("CR LF") << u"one\r\ntwo\r\n"_s;
-    QTest::newRow("LF") << u"one\ntwo\n"_s;
-    QTest::newRow("lone CR") << u"one\rtwo\r"_s;
-    QTest::newRow("mixed") << u"a\r\nb\nc\rd\n\re"_s;
-    QTest::newRow("undecodable bytes") << u"a"_s + QChar(0xDC85) + u"\nb"_s + QChar(0xDCFF);
+    QTest::addColumn<QString>("lineEnd"); // the document's usual one
+    QTest::newRow("CR LF") << u"one\r\ntwo\r\n"_s << u"\r\n"_s;
+    QTest::newRow("LF") << u"one\ntwo\n"_s << u"\n"_s;
+    QTest::newRow("lone CR") << u"one\rtwo\r"_s << u"\r"_s;
+    QTest::newRow("mixed") << u"a\r\nb\nc\rd\n\re"_s << u"\n"_s;
+    QTest::newRow("undecodable bytes")
+        << u"a"_s + QChar(0xDC85) + u"\nb"_s + QChar(0xDCFF) << u"\n"_s;
 }
 
 void EditCommandsTest::clipboardKeepsTheDocumentsOwnText()
 {
     QFETCH(QString, text);
+    QFETCH(QString, lineEnd);
     Fixture f;
     f.box.setDocumentText(text);
     f.run("mnuEditAll");
@@ -129,10 +132,11 @@ void EditCommandsTest::clipboardKeepsTheDocumentsOwnText()
     f.run("mnuEditUndo");
     QCOMPARE(f.box.text(), text);
 
-    // Plain text from another program breaks its lines with CR LF.
-    QApplication::clipboard()->setText(u"1\n2\r3"_s);
+    // Plain text from another program breaks its lines as the document does.
+    QApplication::clipboard()->setText(u"1\n2\r3\r\n4"_s);
     f.run("mnuEditPaste");
-    QCOMPARE(f.box.text(), text + u"1\r\n2\r\n3"_s);
+    const QString pasted = QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s}.join(lineEnd);
+    QCOMPARE(f.box.text(), text + pasted);
 }
 
 namespace {

@@ -83,26 +83,60 @@ void TextBoxTest::setSelectionClampsAndSkipsIntoCrLf()
     QCOMPARE(box.selectionLength(), 0);
 }
 
-void TextBoxTest::enterInsertsCrLfAndIsDroppedOverASelection()
+void TextBoxTest::enterInsertsTheUsualLineEndAndIsDroppedOverASelection_data()
 {
-    TextBox box;
-    box.setDocumentText(u"abc\nxyz"_s);
-    box.setSelection(1, 1);
-    typeKey(box, Qt::Key_Return);
-    QCOMPARE(box.text(), u"abc\nxyz"_s);
-    QCOMPARE(box.selectedText(), u"b"_s);
-
-    box.setSelection(4, 0); // start of the line after the LF
-    typeKey(box, Qt::Key_Return);
-    QCOMPARE(box.text(), u"abc\n\r\nxyz"_s);
-    box.setSelection(7, 0);
-    typeKey(box, Qt::Key_Enter);
-    typeKey(box, Qt::Key_Return, Qt::ShiftModifier);
-    QCOMPARE(box.text(), u"abc\n\r\nx\r\n\r\nyz"_s);
-    QCOMPARE(box.characterCount(), 13);
+    QTest::addColumn<QString>("lineEnd");
+    QTest::newRow("CR LF document") << u"\r\n"_s;
+    QTest::newRow("LF document") << u"\n"_s;
+    QTest::newRow("CR document") << u"\r"_s;
 }
 
-void TextBoxTest::insertionsBreakLinesWithCrLf_data()
+void TextBoxTest::enterInsertsTheUsualLineEndAndIsDroppedOverASelection()
+{
+    QFETCH(QString, lineEnd);
+    const auto lines = [&](const QStringList &lines) { return lines.join(lineEnd); };
+    TextBox box;
+    box.setDocumentText(lines({u"abc"_s, u"xyz"_s}));
+    box.setSelection(1, 1);
+    typeKey(box, Qt::Key_Return);
+    QCOMPARE(box.text(), lines({u"abc"_s, u"xyz"_s}));
+    QCOMPARE(box.selectedText(), u"b"_s);
+
+    box.setSelection(3 + lineEnd.size(), 0); // at the start of the second line
+    typeKey(box, Qt::Key_Return);
+    QCOMPARE(box.text(), lines({u"abc"_s, QString(), u"xyz"_s}));
+    box.setSelection(3 + 2 * lineEnd.size() + 1, 0); // behind the x
+    typeKey(box, Qt::Key_Enter);
+    typeKey(box, Qt::Key_Return, Qt::ShiftModifier);
+    const QString expected = lines({u"abc"_s, QString(), u"x"_s, QString(), u"yz"_s});
+    QCOMPARE(box.text(), expected);
+    QCOMPARE(box.characterCount(), expected.size());
+}
+
+void TextBoxTest::lineEndOutlastsTheText()
+{
+    // An LF document emptied, or rebuilt from its own text, still breaks lines with LF;
+    // a new one with CR LF.
+    TextBox box;
+    typeKey(box, Qt::Key_Return);
+    QCOMPARE(box.text(), u"\r\n"_s);
+    box.setDocumentText(u"a\nb\n"_s);
+    box.setSelection(0, box.characterCount());
+    box.cutSelection();
+    typeKey(box, Qt::Key_Return);
+    QCOMPARE(box.text(), u"\n"_s);
+    // Undo of the whole-text edit builds the document afresh, as long histories do.
+    box.setDocumentText(u"a\nb\n"_s);
+    box.setSelection(0, box.characterCount());
+    box.cutSelection();
+    box.undoLastEdit();
+    QCOMPARE(box.text(), u"a\nb\n"_s);
+    box.setSelection(1, 0);
+    typeKey(box, Qt::Key_Return);
+    QCOMPARE(box.text(), u"a\n\nb\n"_s);
+}
+
+void TextBoxTest::insertionsBreakLinesWithTheUsualLineEnd_data()
 {
     QTest::addColumn<QString>("document");
     QTest::addColumn<int>("start");
@@ -115,10 +149,14 @@ void TextBoxTest::insertionsBreakLinesWithCrLf_data()
         << u"xabcx"_s << 1 << 3 << u"12345"_s << u"x12345x"_s << 6;
     QTest::newRow("empty text removes the selection")
         << u"xabcx"_s << 1 << 3 << QString() << u"xx"_s << 1;
-    QTest::newRow("every break becomes CR LF")
+    QTest::newRow("every break becomes CR LF in a new document")
         << u"ab"_s << 1 << 0 << u"1\n2\r3\r\n"_s << u"a1\r\n2\r\n3\r\nb"_s << 10;
+    QTest::newRow("every break becomes LF in an LF document")
+        << u"a\nb"_s << 1 << 0 << u"1\r\n2\r3"_s << u"a1\n2\n3\nb"_s << 6;
     QTest::newRow("inside a line after an LF")
-        << u"a\nbc"_s << 3 << 0 << u"1\n2"_s << u"a\nb1\r\n2c"_s << 7;
+        << u"a\nbc"_s << 3 << 0 << u"1\n2"_s << u"a\nb1\n2c"_s << 6;
+    QTest::newRow("CR in a CR document, behind a CR LF")
+        << u"a\r\nb\rc\r"_s << 3 << 0 << u"1\n2"_s << u"a\r\n1\r2b\rc\r"_s << 6;
     QTest::newRow("across an LF") << u"a\nb\rc"_s << 0 << 3 << u"Z"_s << u"Z\rc"_s << 1;
     // Deleting from a line start removes the emptied block rather than the next one.
     QTest::newRow("from a line start through an LF")
@@ -127,7 +165,7 @@ void TextBoxTest::insertionsBreakLinesWithCrLf_data()
         << u"x\ra\nb\rc"_s << 2 << 3 << QString() << u"x\r\rc"_s << 2;
 }
 
-void TextBoxTest::insertionsBreakLinesWithCrLf()
+void TextBoxTest::insertionsBreakLinesWithTheUsualLineEnd()
 {
     QFETCH(QString, document);
     QFETCH(int, start);
@@ -148,15 +186,15 @@ void TextBoxTest::insertionsBreakLinesWithCrLf()
     QCOMPARE(box.text(), document);
 }
 
-void TextBoxTest::pasteIsOneEditWithCrLf()
+void TextBoxTest::pasteIsOneEditWithTheUsualLineEnd()
 {
     TextBox box;
     box.setDocumentText(u"a\nb"_s);
     box.setSelection(3, 0);
-    QApplication::clipboard()->setText(u"x\ny\nz"_s);
+    QApplication::clipboard()->setText(u"x\r\ny\rz"_s);
     QSignalSpy changes(&box, &TextBox::textEdited);
     box.paste();
-    QCOMPARE(box.text(), u"a\nbx\r\ny\r\nz"_s);
+    QCOMPARE(box.text(), u"a\nbx\ny\nz"_s);
     QCOMPARE(changes.count(), 1);
     box.undoLastEdit();
     QCOMPARE(box.text(), u"a\nb"_s);
@@ -215,15 +253,15 @@ void TextBoxTest::mixedLineEndsReadBackThroughEdits_data()
     QTest::addColumn<QString>("edit"); // "Enter", "Delete", "Backspace" or a text pasted
     QTest::addColumn<QString>("expected");
     QTest::newRow("Enter inside an LF line")
-        << read << 1 << 0 << QString() << u"Enter"_s << u"a\r\nb\ncd\ref\r\ngh\n\rij\u2029k"_s;
+        << read << 1 << 0 << QString() << u"Enter"_s << u"a\nb\ncd\ref\r\ngh\n\rij\u2029k"_s;
     QTest::newRow("Enter after typing in an LF line")
-        << read << 1 << 0 << u"x"_s << u"Enter"_s << u"ax\r\nb\ncd\ref\r\ngh\n\rij\u2029k"_s;
+        << read << 1 << 0 << u"x"_s << u"Enter"_s << u"ax\nb\ncd\ref\r\ngh\n\rij\u2029k"_s;
     QTest::newRow("Enter at a line start after an LF")
-        << read << 3 << 0 << QString() << u"Enter"_s << u"ab\n\r\ncd\ref\r\ngh\n\rij\u2029k"_s;
+        << read << 3 << 0 << QString() << u"Enter"_s << u"ab\n\ncd\ref\r\ngh\n\rij\u2029k"_s;
     QTest::newRow("Enter at the end of a CR line")
-        << read << 5 << 0 << QString() << u"Enter"_s << u"ab\ncd\r\n\ref\r\ngh\n\rij\u2029k"_s;
+        << read << 5 << 0 << QString() << u"Enter"_s << u"ab\ncd\n\ref\r\ngh\n\rij\u2029k"_s;
     QTest::newRow("paste of lines inside a CR line")
-        << read << 4 << 0 << QString() << u"1\n2"_s << u"ab\nc1\r\n2d\ref\r\ngh\n\rij\u2029k"_s;
+        << read << 4 << 0 << QString() << u"1\n2"_s << u"ab\nc1\n2d\ref\r\ngh\n\rij\u2029k"_s;
     QTest::newRow("paste over an LF")
         << read << 1 << 3 << QString() << u"Z"_s << u"aZd\ref\r\ngh\n\rij\u2029k"_s;
     QTest::newRow("Delete of an LF")
@@ -237,14 +275,14 @@ void TextBoxTest::mixedLineEndsReadBackThroughEdits_data()
     QTest::newRow("Delete across LF and CR")
         << read << 11 << 3 << QString() << u"Delete"_s << u"ab\ncd\ref\r\ngij\u2029k"_s;
     QTest::newRow("Enter in a run of LF lines")
-        << u"a\nb\nc\nd"_s << 4 << 0 << QString() << u"Enter"_s << u"a\nb\n\r\nc\nd"_s;
-    // Documents of one kind of line end, which need no record but for what is inserted.
+        << u"a\nb\nc\nd"_s << 4 << 0 << QString() << u"Enter"_s << u"a\nb\n\nc\nd"_s;
+    // Documents of one kind of line end, which need no record.
     QTest::newRow("Enter in an LF document")
-        << u"ab\ncd\nef"_s << 4 << 0 << QString() << u"Enter"_s << u"ab\nc\r\nd\nef"_s;
+        << u"ab\ncd\nef"_s << 4 << 0 << QString() << u"Enter"_s << u"ab\nc\nd\nef"_s;
     QTest::newRow("typing and Enter in a CR document")
-        << u"ab\rcd"_s << 4 << 0 << u"x"_s << u"Enter"_s << u"ab\rcx\r\nd"_s;
+        << u"ab\rcd"_s << 4 << 0 << u"x"_s << u"Enter"_s << u"ab\rcx\rd"_s;
     QTest::newRow("paste of lines in a CR document")
-        << u"ab\rcd\ref"_s << 1 << 0 << QString() << u"1\n2"_s << u"a1\r\n2b\rcd\ref"_s;
+        << u"ab\rcd\ref"_s << 1 << 0 << QString() << u"1\n2"_s << u"a1\r2b\rcd\ref"_s;
     QTest::newRow("Backspace of an LF in an LF document")
         << u"ab\ncd\nef"_s << 3 << 0 << QString() << u"Backspace"_s << u"abcd\nef"_s;
     QTest::newRow("Delete of the CR LF in an LF document")
@@ -336,9 +374,9 @@ void TextBoxTest::insertionAfterLongHistoryKeepsEverything()
     const int horizontal = box.horizontalScrollBar()->value();
     QSignalSpy changes(box.document(), &QTextDocument::contentsChange);
 
-    typeKey(box, Qt::Key_Return);
-    QCOMPARE(box.text(), before.left(caret) + u"\r\n"_s + before.mid(caret));
-    QCOMPARE(box.selectionStart(), caret + 2);
+    typeKey(box, Qt::Key_Return); // LF, as the document was read, even when emptied
+    QCOMPARE(box.text(), before.left(caret) + u"\n"_s + before.mid(caret));
+    QCOMPARE(box.selectionStart(), caret + 1);
     QCOMPARE(box.selectionLength(), 0);
     QCOMPARE(box.verticalScrollBar()->value(), vertical);
     QCOMPARE(box.horizontalScrollBar()->value(), horizontal);
@@ -352,7 +390,7 @@ void TextBoxTest::insertionAfterLongHistoryKeepsEverything()
     box.undoLastEdit();
     QCOMPARE(box.text(), before);
     box.undoLastEdit();
-    QCOMPARE(box.text(), before.left(caret) + u"\r\n"_s + before.mid(caret));
+    QCOMPARE(box.text(), before.left(caret) + u"\n"_s + before.mid(caret));
 }
 
 void TextBoxTest::largeEditsUndoOneLevel_data()
@@ -561,13 +599,97 @@ void TextBoxTest::inputMethodCommitsLikeTyping()
     QTest::keyClick(&box, Qt::Key_Return);
     QCOMPARE(box.text(), u"a日本\r\nb"_s);
 
-    // A committed text replaces the selection, and its breaks go in as CR LF.
+    // A committed text replaces the selection, and its breaks go in as the document's.
     box.setDocumentText(u"x\nyz"_s);
     box.setSelection(2, 1);
     QInputMethodEvent lines;
-    lines.setCommitString(u"1\n2"_s);
+    lines.setCommitString(u"1\r\n2"_s);
     QApplication::sendEvent(&box, &lines);
-    QCOMPARE(box.text(), u"x\n1\r\n2z"_s);
+    QCOMPARE(box.text(), u"x\n1\n2z"_s);
+}
+
+void TextBoxTest::inputMethodEventsThatChangeNoText_data()
+{
+    // Each row is a sequence of input-method events: a preedit text ("" for none) and
+    // a commit, separated by "|". IBus sends such events as the box takes the focus.
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<bool>("withSelection");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("empty event") << QStringList{u"|"_s} << false << u"ab"_s;
+    QTest::newRow("empty events over a selection")
+        << QStringList{u"|"_s, u"|"_s} << true << u"ab"_s;
+    QTest::newRow("composition cancelled") << QStringList{u"にほ|"_s, u"|"_s} << false << u"ab"_s;
+    QTest::newRow("composition over a selection takes it out")
+        << QStringList{u"に|"_s, u"|"_s} << true << u"b"_s;
+}
+
+void TextBoxTest::inputMethodEventsThatChangeNoText()
+{
+    QFETCH(QStringList, events);
+    QFETCH(bool, withSelection);
+    QFETCH(QString, expected);
+    TextBox box;
+    box.setDocumentText(u"ab"_s);
+    box.setModified(false);
+    box.setSelection(0, withSelection ? 1 : 0);
+    QSignalSpy edits(&box, &TextBox::textEdited);
+    QSignalSpy changes(&box, &TextBox::contentsChanged);
+    for (const QString &event : events) {
+        const QString preedit = event.section(u'|', 0, 0);
+        // A cursor attribute, as IBus sends with every event.
+        QInputMethodEvent sent(preedit, {{QInputMethodEvent::Cursor, int(preedit.size()), 1}});
+        sent.setCommitString(event.section(u'|', 1));
+        QApplication::sendEvent(&box, &sent);
+    }
+    QCOMPARE(box.text(), expected);
+    const bool changed = expected != u"ab";
+    QCOMPARE(box.isModified(), changed);
+    QCOMPARE(edits.isEmpty(), !changed);
+    QCOMPARE(changes.isEmpty(), !changed);
+}
+
+void TextBoxTest::keysWithModifiersTypeNothing_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("typed"); // the key's text, as X11 gives it
+    QTest::addColumn<QString>("expected");
+    const int alt = Qt::AltModifier;
+    const int ctrl = Qt::ControlModifier;
+    QTest::newRow("plain letter") << int(Qt::Key_O) << 0 << u"o"_s << u"xo"_s;
+    QTest::newRow("shifted letter")
+        << int(Qt::Key_A) << int(Qt::ShiftModifier) << u"A"_s << u"xA"_s;
+    QTest::newRow("Alt+O") << int(Qt::Key_O) << alt << u"o"_s << u"x"_s;
+    QTest::newRow("Alt+Q") << int(Qt::Key_Q) << alt << u"q"_s << u"x"_s;
+    QTest::newRow("Alt+Z") << int(Qt::Key_Z) << alt << u"z"_s << u"x"_s;
+    QTest::newRow("Alt+1") << int(Qt::Key_1) << alt << u"1"_s << u"x"_s;
+    QTest::newRow("Ctrl+1") << int(Qt::Key_1) << ctrl << u"1"_s << u"x"_s;
+    QTest::newRow("Ctrl+Alt+Q") << int(Qt::Key_Q) << (ctrl | alt) << u"q"_s << u"x"_s;
+    QTest::newRow("Meta+Z") << int(Qt::Key_Z) << int(Qt::MetaModifier) << u"z"_s << u"x"_s;
+    QTest::newRow("AltGr+Q types @")
+        << int(Qt::Key_At) << int(Qt::GroupSwitchModifier) << u"@"_s << u"x@"_s;
+    // A standard key still acts where its text is a letter: Ctrl+A selects all.
+    QTest::newRow("Ctrl+A") << int(Qt::Key_A) << ctrl << u"a"_s << u"x"_s;
+}
+
+void TextBoxTest::keysWithModifiersTypeNothing()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    TextBox box;
+    box.setDocumentText(u"x"_s);
+    box.setModified(false);
+    box.setSelection(1, 0);
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, key, Qt::KeyboardModifiers(modifiers), typed);
+        QApplication::sendEvent(&box, &event);
+    }
+    QCOMPARE(box.text(), expected);
+    QCOMPARE(box.isModified(), expected != u"x");
+    if (key == Qt::Key_A && modifiers == Qt::ControlModifier)
+        QCOMPARE(box.selectionLength(), 1);
 }
 
 static RegisterTest<TextBoxTest> registerTextBoxTest;

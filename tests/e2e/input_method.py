@@ -12,6 +12,7 @@ skipped with a message that names what is missing.
     input_method.py PROGRAM
 """
 
+import glob
 import os
 import pwd
 import shutil
@@ -135,17 +136,26 @@ class InputMethod(unittest.TestCase):
             self.skipTest(f"the IBus engine {ENGINE} did not start")
 
     def saved(self):
-        """Saves the document with 上書き保存 and returns its text without the final
-        CR LF that saving adds."""
+        """Saves the document with 上書き保存 and returns the file's text."""
         s = self.session
         before = os.stat(s.path("doc.txt")).st_mtime_ns
         s.keys("alt+f", "s")
         deadline = time.monotonic() + 10
         while os.stat(s.path("doc.txt")).st_mtime_ns == before and time.monotonic() < deadline:
             time.sleep(0.1)
-        data = s.read("doc.txt")
-        self.assertTrue(data.endswith(b"\r\n"), data)
-        return data[:-2].decode("cp932")
+        return s.read("doc.txt").decode("cp932")
+
+    def test_focus_alone_changes_nothing(self):
+        # IBus sends the box input-method events as it takes the focus; they change no
+        # text, so the document is not modified and has no recovery journal.
+        s = self.session
+        s.write("doc.txt", b"abc\r\n")
+        window = s.start(s.path("doc.txt"))
+        s.focus(window)
+        time.sleep(2.5)  # the input context connects, and a journal would reach the disk
+        self.assertEqual(glob.glob(s.path("state/tessera/recovery/*.journal")), [])
+        s.keys("alt+f", "x")  # Exit ends the program at once when nothing is unsaved
+        self.assertEqual(s.wait_for_exit(timeout=10), 0)
 
     def test_compose_convert_commit_cancel_undo(self):
         s = self.session
@@ -154,23 +164,21 @@ class InputMethod(unittest.TestCase):
         s.focus(window)
         time.sleep(1)  # the input context connects to IBus
 
+        # Saving ends the last line with CR LF where it has no line end.
         s.type("nihongo")
         s.keys("space")  # converts にほんご
         s.keys("Return")  # commits the conversion, without a line break
-        self.assertEqual(self.saved(), "日本語")
-
-        s.keys("Return")  # nothing is composed now: a line break
         self.assertEqual(self.saved(), "日本語\r\n")
 
+        s.keys("Return")  # nothing is composed now: a line break
         s.type("tesuto")
         s.keys("Escape")  # cancels てすと
         self.assertEqual(self.saved(), "日本語\r\n")
 
-        # One Undo takes back the last edit, the line break; the one before it, the
-        # commit, went in as one edit too: type, commit and undo at once.
+        # One Undo takes back the last edit; the commit went in as one edit.
         s.type("nihongo")
         s.keys("space", "Return")
-        self.assertEqual(self.saved(), "日本語\r\n日本語")
+        self.assertEqual(self.saved(), "日本語\r\n日本語\r\n")
         s.keys("alt+e", "u")
         self.assertEqual(self.saved(), "日本語\r\n")
 
