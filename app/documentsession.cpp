@@ -1,11 +1,9 @@
 #include "documentsession.h"
 
-#include "app/texts.h"
-
 DocumentSession::DocumentSession(Ini ini, FilePath argumentText, DocumentPrompts prompts)
-    : m_ini(std::move(ini)), m_argumentText(std::move(argumentText)), m_prompts(std::move(prompts))
+    : m_ini(std::move(ini)), m_prompts(std::move(prompts))
 {
-    open();
+    open(argumentText);
 }
 
 DocumentSession::~DocumentSession()
@@ -13,9 +11,9 @@ DocumentSession::~DocumentSession()
     delete m_window;
 }
 
-void DocumentSession::open()
+void DocumentSession::open(const FilePath &argumentText)
 {
-    m_window = new MainWindow(m_ini, m_argumentText, m_prompts);
+    m_window = new MainWindow(m_ini, argumentText, m_prompts);
     m_window->setAttribute(Qt::WA_DeleteOnClose);
     if (!m_recoveryFolder.isEmpty())
         m_window->keepRecoveryJournal(m_recoveryFolder);
@@ -33,10 +31,10 @@ void DocumentSession::keepRecoveryJournals(const QString &folder)
 void DocumentSession::renew()
 {
     // The old window has asked its question and shut down; it goes without closing, so
-    // the application does not take it for the last window.
+    // the application does not take it for the last window. The new one starts as a
+    // start without a file does: empty and untitled.
     QPointer<MainWindow> old = m_window;
-    open();
-    m_window->setDocumentPath(FilePath::fromText(Texts::untitled));
+    open(FilePath());
     old->hide();
     old->deleteLater();
 }

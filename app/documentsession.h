@@ -24,11 +24,10 @@ signals:
     void exitRequested();
 
 private:
-    void open();
+    void open(const FilePath &argumentText);
     void renew();
 
     Ini m_ini;
-    FilePath m_argumentText;
     DocumentPrompts m_prompts;
     QPointer<MainWindow> m_window;
     QString m_recoveryFolder; // empty: no journal

@@ -24,8 +24,12 @@ FilePath MainWindow::GetSaveFileName()
 
 MainWindow::SaveResult MainWindow::SaveProc(const FilePath &path)
 {
-    // The whole file is encoded before anything is written.
-    const QString text = Text->text() + QStringLiteral("\r\n");
+    // The whole file is encoded before anything is written. Its last line ends as the
+    // document's lines do, added only where the text lacks it, so that opening and saving
+    // a file does not grow it; an empty text stays an empty file.
+    QString text = Text->text();
+    if (!text.isEmpty() && !text.endsWith(u'\n') && !text.endsWith(u'\r'))
+        text += Text->usualLineEnd();
     DocumentEncoding encoding = m_encoding;
     QString unencodable;
     QByteArray bytes = encodeDocument(text, encoding, &unencodable);
@@ -62,12 +66,35 @@ bool MainWindow::confirmCuttingFile()
     return m_prompts.ask(this, question) == QMessageBox::Yes;
 }
 
-MainWindow::SaveResult MainWindow::saveBeforeLeaving()
+MainWindow::SaveResult MainWindow::saveDocument()
 {
-    if (!isUntitled())
-        return SaveProc(documentFile());
+    return isUntitled() ? saveAs() : SaveProc(documentFile());
+}
+
+MainWindow::SaveResult MainWindow::saveAs()
+{
     const FilePath path = GetSaveFileName();
-    return path.isEmpty() ? SaveResult::Cancelled : SaveProc(path);
+    if (path.isEmpty())
+        return SaveResult::Cancelled;
+    const SaveResult result = SaveProc(path);
+    // The document is now the chosen file, so that the next Save writes there.
+    if (result == SaveResult::Saved)
+        setDocumentPath(path);
+    return result;
+}
+
+bool MainWindow::readyToReplaceDocument(Question::Buttons buttons)
+{
+    if (!Text->isModified())
+        return true;
+    switch (m_prompts.ask(this, unsavedChanges(buttons))) {
+    case QMessageBox::Yes:
+        return saveDocument() == SaveResult::Saved;
+    case QMessageBox::No:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool MainWindow::closingQuestion()
@@ -80,13 +107,14 @@ bool MainWindow::closingQuestion()
     }
     // Cancelling the save dialog lets the window close unsaved, as the user chose no file;
     // a failed write or a declined question keeps it open.
-    const SaveResult result = saveBeforeLeaving();
+    const SaveResult result = saveDocument();
     return result == SaveResult::Saved || result == SaveResult::Cancelled;
 }
 
 void MainWindow::fileNew()
 {
-    if (!closingQuestion())
+    // A save that did not complete keeps the document, as Cancel does.
+    if (!readyToReplaceDocument(Question::Buttons::YesNo))
         return;
     endRecoveryJournal();
     shutDown();
@@ -95,32 +123,31 @@ void MainWindow::fileNew()
 
 void MainWindow::fileOpen()
 {
+    if (!readyToReplaceDocument(Question::Buttons::YesNoCancel))
+        return;
     const FilePath path = m_prompts.chooseFile(this, ComdlgFile::Mode::Open);
     if (path.isEmpty())
         return;
-    const DocumentFile file = ReadDocumentFile(path);
+    const DocumentFile file = readDocumentFile(path);
     if (file.status != DocumentFile::Status::Read) {
         tell(Texts::openFailed, file.error);
         return;
     }
+    // The text, and its journal, give way only now that the file is read.
+    endRecoveryJournal();
+    loadDocument(path, file);
     setDocumentPath(path);
 }
 
 void MainWindow::fileSave()
 {
-    if (!Text->isModified())
-        return;
-    if (isUntitled())
-        fileSaveAs();
-    else
-        SaveProc(documentFile());
+    if (Text->isModified())
+        saveDocument();
 }
 
 void MainWindow::fileSaveAs()
 {
-    const FilePath path = GetSaveFileName();
-    if (!path.isEmpty())
-        SaveProc(path);
+    saveAs();
 }
 
 void MainWindow::fileExit()
@@ -132,7 +159,7 @@ void MainWindow::fileExit()
     switch (m_prompts.ask(this, unsavedChanges(Question::Buttons::YesNoCancel))) {
     case QMessageBox::Yes:
         // Saves and stays open; a second Exit then ends the program.
-        saveBeforeLeaving();
+        saveDocument();
         break;
     case QMessageBox::No:
         endRecoveryJournal();

@@ -194,8 +194,13 @@ void MainWindow::showCount()
 DocumentFile MainWindow::ReadDocumentFile(const FilePath &path)
 {
     DocumentFile file = readDocumentFile(path);
-    if (file.status != DocumentFile::Status::Read)
-        return file;
+    if (file.status == DocumentFile::Status::Read)
+        loadDocument(path, file);
+    return file;
+}
+
+void MainWindow::loadDocument(const FilePath &path, const DocumentFile &file)
+{
     if (m_recovery)
         m_recovery->replaceDocument([&] { Text->setDocumentText(file.document.text); });
     else
@@ -204,7 +209,13 @@ DocumentFile MainWindow::ReadDocumentFile(const FilePath &path)
     m_encoding = file.document.encoding;
     m_cutFile = file.isCut() ? std::optional(file.identity) : std::nullopt;
     m_bytesNotRead = file.fileSize - file.bytesRead;
-    return file;
+    if (file.isCut()) {
+        const QString notice = Texts::cutFileNotice.arg(
+            path.displayName(), QString::number(file.fileSize), QString::number(file.bytesRead),
+            QString::number(m_bytesNotRead));
+        m_prompts.ask(
+            this, {Texts::noticeTitle, notice, Question::Buttons::Ok, Question::Icon::Information});
+    }
 }
 
 void MainWindow::keepRecoveryJournal(const QString &folder, JournalIo io)

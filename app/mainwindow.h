@@ -80,6 +80,9 @@ private:
     void startUp();
     void shutDown();
     void showCount();
+    // Puts the text of `file`, read from `path`, in the edit box, and says so when the
+    // file was longer than the box takes.
+    void loadDocument(const FilePath &path, const DocumentFile &file);
     JournalState documentState() const;
     void endRecoveryJournal();
     QAction *item(const char *name) const;
@@ -92,7 +95,13 @@ private:
     void fileSaveAs();
     void fileExit();
     bool closingQuestion();
-    SaveResult saveBeforeLeaving();
+    // Saves under the document's path, or asks for one as Save As does.
+    SaveResult saveDocument();
+    // Asks for a path and saves there; the document is then that file.
+    SaveResult saveAs();
+    // Asks about unsaved changes before the document gives way to another (New, Open).
+    // True when it may go: nothing was unsaved, it was saved, or the user answered No.
+    bool readyToReplaceDocument(Question::Buttons buttons);
     // Asks before a save over the file that was cut at the length limit.
     bool confirmCuttingFile();
 

@@ -18,7 +18,9 @@ void addEntries(QMenu *menu, const std::vector<MenuEntry> &entries)
             submenu->menuAction()->setObjectName(QString::fromLatin1(entry.name) + u"Action"_s);
             addEntries(submenu, entry.items);
         } else {
-            menu->addAction(entry.caption)->setObjectName(QString::fromLatin1(entry.name));
+            QAction *item = menu->addAction(entry.caption);
+            item->setObjectName(QString::fromLatin1(entry.name));
+            item->setShortcut(entry.shortcut);
         }
     }
 }
@@ -31,11 +33,11 @@ const std::vector<MenuEntry> &documentMenus()
     // clang-format off
     static const std::vector<MenuEntry> menus = {
         {"mnuFile", u"ファイル(&F)"_s, {
-            {"mnuFileNew", u"新規作成(&N)"_s},
-            {"mnuFileOpen", u"開く(&O)"_s},
+            {"mnuFileNew", u"新規作成(&N)"_s, {}, QKeySequence::New},
+            {"mnuFileOpen", u"開く(&O)"_s, {}, QKeySequence::Open},
             {"mnuFS1", u"-"_s},
-            {"mnuFileSave", u"上書き保存(&S)"_s},
-            {"mnuFileSaveAs", u"名前を付けて保存(&A)"_s},
+            {"mnuFileSave", u"上書き保存(&S)"_s, {}, QKeySequence::Save},
+            {"mnuFileSaveAs", u"名前を付けて保存(&A)"_s, {}, Qt::CTRL | Qt::SHIFT | Qt::Key_S},
             {"mnuFS2", u"-"_s},
             {"mnuFileExit", u"終了(&X)"_s},
         }},

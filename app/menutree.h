@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QString>
 
 #include <vector>
@@ -13,6 +14,7 @@ struct MenuEntry
     const char *name;
     QString caption;
     std::vector<MenuEntry> items = {};
+    QKeySequence shortcut = {};
 };
 
 const std::vector<MenuEntry> &documentMenus();

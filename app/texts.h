@@ -75,6 +75,12 @@ inline const QString folderUnreadable = u"フォルダーを開けません。\n
 inline const QString unencodableQuestion =
     u"この文書には、%1で保存できない文字があります: %2\r\n"
     u"UTF-8で保存しますか？（「いいえ」では保存しません。）"_s;
+// Told once, when a file longer than the edit box takes is read.
+inline const QString noticeTitle = u"お知らせ"_s;
+inline const QString cutFileNotice =
+    u"%1\r\nこのファイルは長すぎるため、全体の%2バイトのうち、先頭の%3バイトだけを"
+    u"読み込みました。\r\n上書き保存すると残りの%4バイトは失われます。"
+    u"保存の前に、失ってよいかを確認します。"_s;
 inline const QString cutFileQuestion =
     u"このファイルは長すぎたため、先頭の57000バイトだけを読み込みました。\r\n"
     u"上書きすると、残りの%1バイトが失われます。\r\n保存しますか？"_s;

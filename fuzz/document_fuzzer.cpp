@@ -95,12 +95,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(questions == 0 && !window->textBox()->isModified());
     const QByteArray saved = contents(target);
     const DocumentEncoding encoding = file.document.encoding;
+    // A line end of the document's usual kind follows a last line that has none.
+    const QString &text = file.document.text;
+    const QString added = text.isEmpty() || text.endsWith(u'\n') || text.endsWith(u'\r')
+                              ? QString()
+                              : window->textBox()->usualLineEnd();
     if (encoding == DocumentEncoding::Cp932) {
-        FUZZ_CHECK(saved.endsWith("\r\n"));
-        FUZZ_CHECK(sameButDuplicates(read, QByteArrayView(saved).chopped(2)));
+        FUZZ_CHECK(saved.endsWith(added.toLatin1()));
+        FUZZ_CHECK(sameButDuplicates(read, QByteArrayView(saved).chopped(added.size())));
     } else {
         FUZZ_CHECK(saved.startsWith(read));
-        FUZZ_CHECK(saved == encodeDocument(file.document.text + u"\r\n"_s, encoding));
+        FUZZ_CHECK(saved == encodeDocument(text + added, encoding));
     }
     return 0;
 }

@@ -13,10 +13,12 @@ private slots:
     void lineEndsSurviveReadAndWrite();
     void countsAndPositionsUseCrLfUnits();
     void setSelectionClampsAndSkipsIntoCrLf();
-    void enterInsertsCrLfAndIsDroppedOverASelection();
-    void insertionsBreakLinesWithCrLf_data();
-    void insertionsBreakLinesWithCrLf();
-    void pasteIsOneEditWithCrLf();
+    void enterInsertsTheUsualLineEndAndIsDroppedOverASelection_data();
+    void enterInsertsTheUsualLineEndAndIsDroppedOverASelection();
+    void lineEndOutlastsTheText();
+    void insertionsBreakLinesWithTheUsualLineEnd_data();
+    void insertionsBreakLinesWithTheUsualLineEnd();
+    void pasteIsOneEditWithTheUsualLineEnd();
     void recordedLineEndsFollowEditsUndoAndRedo();
     void mixedLineEndsReadBackThroughEdits_data();
     void mixedLineEndsReadBackThroughEdits();
@@ -28,6 +30,10 @@ private slots:
     void menuUndoIsOneLevel();
     void changeSignalForTextOnly();
     void inputMethodCommitsLikeTyping();
+    void inputMethodEventsThatChangeNoText_data();
+    void inputMethodEventsThatChangeNoText();
+    void keysWithModifiersTypeNothing_data();
+    void keysWithModifiersTypeNothing();
 };
 
 class MainWindowTest : public QObject
@@ -66,7 +72,14 @@ private slots:
     void messagesAreJapanese_data();
     void messagesAreJapanese();
     void openFailureChangesNothing();
-    void newShowsTheStartDocumentAgain();
+    void replacingTheDocumentAsksFirst_data();
+    void replacingTheDocumentAsksFirst();
+    void newGivesAnEmptyDocument();
+    void finalLineEndIsAddedOnce_data();
+    void finalLineEndIsAddedOnce();
+    void lineEndsOfEveryCommand_data();
+    void lineEndsOfEveryCommand();
+    void cutFileIsToldOnce();
     void realQuestionBoxOnClosing();
     void fileDialogRemembersNameAndType();
 };
@@ -110,7 +123,7 @@ private slots:
     void randomEditsOnMixedLineEnds();
     void journalEndsWhereChangesEnd_data();
     void journalEndsWhereChangesEnd();
-    void openKeepsTheOldJournal();
+    void openDropsTheOldJournalOnceTheFileIsRead();
     void restoresTheWholeState();
     void untitledComesBackUntitled();
     void startUpQuestion_data();

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -97,7 +98,8 @@ void FileCommandsTest::saveAsKeepsEveryByte()
     QCOMPARE(titleOf(window), source);
     QVERIFY(!window.textBox()->isModified());
     run(window, "mnuFileSaveAs");
-    QCOMPARE(fileContents(folder.filePath(u"b.txt"_s)), bytes + "\r\n");
+    // The last line gets the end most of its lines have: CR.
+    QCOMPARE(fileContents(folder.filePath(u"b.txt"_s)), bytes + "\r");
     QVERIFY(user.asked.isEmpty());
 }
 
@@ -121,39 +123,48 @@ void FileCommandsTest::savesWhatTheTableSays()
     QVERIFY(window.textBox()->isModified());
     QCOMPARE(titleOf(window), u"no title"_s);
 
-    // Saved through Save As, the document stays untitled and the next Save asks again.
+    // Saved through Save As, the document is the chosen file: the next Save writes there
+    // without asking, and a text that ends in a line end gets no second one.
     user.paths = files({b});
     run(window, "mnuFileSaveAs");
     QCOMPARE(fileContents(b), QByteArray("abc\r\n"));
-    QCOMPARE(titleOf(window), u"no title"_s);
+    QCOMPARE(titleOf(window), b);
     QVERIFY(!window.textBox()->isModified());
     type(window, u"\r\n"_s);
-    user.paths = files({b});
     run(window, "mnuFileSave");
-    QCOMPARE(user.dialogs.size(), 3);
-    QCOMPARE(fileContents(b), QByteArray("abc\r\n\r\n"));
+    QCOMPARE(user.dialogs.size(), 2);
+    QCOMPARE(fileContents(b), QByteArray("abc\r\n"));
 
-    // Open drops unsaved changes without a question and binds the document to its file.
-    type(window, u"unsaved"_s);
+    // Opened as a, saved as b: the next Save writes b and leaves a as it was.
     user.paths = files({a});
     run(window, "mnuFileOpen");
     QCOMPARE(window.textBox()->text(), u"old"_s);
-    QVERIFY(user.asked.isEmpty());
-
-    // Save As elsewhere leaves the title; the next Save writes the opened file.
+    QCOMPARE(titleOf(window), a);
     user.paths = files({b});
     run(window, "mnuFileSaveAs");
     QCOMPARE(fileContents(b), QByteArray("old\r\n"));
+    QCOMPARE(titleOf(window), b);
     type(window, u"!"_s);
     run(window, "mnuFileSave");
-    QCOMPARE(fileContents(a), QByteArray("old!\r\n"));
-    QCOMPARE(fileContents(b), QByteArray("old\r\n"));
+    QCOMPARE(fileContents(b), QByteArray("old!\r\n"));
+    QCOMPARE(fileContents(a), QByteArray("old"));
+    QVERIFY(user.asked.isEmpty());
+
+    // A Save As that fails leaves the document bound where it was.
+    user.paths = files({folder.filePath(u"missing/c.txt"_s)});
+    type(window, u"?"_s);
+    run(window, "mnuFileSaveAs");
+    QCOMPARE(titleOf(window), b);
+    QVERIFY(window.textBox()->isModified());
+    QCOMPARE(user.asked.size(), 1);
+    run(window, "mnuFileSave");
+    QCOMPARE(fileContents(b), QByteArray("old!?\r\n"));
 
     // With the flag clear, Save writes nothing, even when the file has gone.
-    QVERIFY(QFile::remove(a));
+    QVERIFY(QFile::remove(b));
     run(window, "mnuFileSave");
-    QVERIFY(!QFile::exists(a));
-    QVERIFY(user.asked.isEmpty());
+    QVERIFY(!QFile::exists(b));
+    QCOMPARE(user.asked.size(), 1);
 }
 
 void FileCommandsTest::exitAsksAndEndsAtOnce()
@@ -321,8 +332,9 @@ void FileCommandsTest::asksBeforeLosingText()
     const QString path = folder.filePath(u"doc.txt"_s);
     writeFile(path, file);
     ScriptedUser user;
-    user.answers = {answer};
     MainWindow window(Ini(folder.path()), FilePath::fromText(path), user.prompts());
+    user.asked.clear(); // the notice of a cut file, as it was read
+    user.answers = {answer};
     type(window, typed);
     run(window, "mnuFileSave");
     QTEST(fileContents(path), "saved");
@@ -361,8 +373,9 @@ void FileCommandsTest::declinedSaveGoesNoFurther()
     const QString path = folder.filePath(u"doc.txt"_s);
     writeFile(path, file);
     ScriptedUser user;
-    user.answers = {QMessageBox::Yes, QMessageBox::No};
     DocumentSession session(Ini(folder.path()), FilePath::fromText(path), user.prompts());
+    user.asked.clear(); // the notice of a cut file, as it was read
+    user.answers = {QMessageBox::Yes, QMessageBox::No};
     QSignalSpy exits(&session, &DocumentSession::exitRequested);
     MainWindow *window = session.window();
     type(*window, typed);
@@ -545,7 +558,6 @@ void FileCommandsTest::messagesAreJapanese()
     ScriptedUser user;
     user.paths = files({path});
     MainWindow window(Ini(folder.path()), FilePath(), user.prompts());
-    type(window, u"text"_s);
     run(window, qPrintable(command));
 
     QCOMPARE(user.asked.size(), 1);
@@ -563,42 +575,249 @@ void FileCommandsTest::openFailureChangesNothing()
     type(window, u"keep"_s);
     const QString missing = folder.filePath(u"none.txt"_s);
     user.paths = files({missing, folder.path()});
+    user.answers = {QMessageBox::No, QMessageBox::Ok, QMessageBox::No, QMessageBox::Ok};
     run(window, "mnuFileOpen");
     run(window, "mnuFileOpen");
-    QCOMPARE(user.asked.size(), 2);
-    QVERIFY(user.asked.at(0).text.contains(missing));
+    QCOMPARE(user.asked.size(), 4);
+    QVERIFY(user.asked.at(1).text.contains(missing));
     QCOMPARE(window.textBox()->text(), u"keep"_s);
     QCOMPARE(titleOf(window), u"no title"_s);
     QVERIFY(window.textBox()->isModified());
 
     // Cancelling the dialog changes nothing either.
+    user.answers = {QMessageBox::No};
     run(window, "mnuFileOpen");
     QCOMPARE(window.textBox()->text(), u"keep"_s);
 }
 
-void FileCommandsTest::newShowsTheStartDocumentAgain()
+void FileCommandsTest::replacingTheDocumentAsksFirst_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QStringList>("paths"); // the save dialog's, then the open dialog's
+    QTest::addColumn<QString>("text");      // the document's text afterwards
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<QByteArray>("saved"); // saved.txt afterwards
+
+    const QString opened = u"opened.txt"_s;
+    const QString saved = u"saved.txt"_s;
+    const QByteArray none = "<missing>";
+    using B = QMessageBox::StandardButton;
+    QTest::newRow("Open, Yes: saved, then opened")
+        << u"mnuFileOpen"_s << B::Yes << QStringList{saved, opened} << u"opened"_s << opened
+        << false << QByteArray("draft\r\n");
+    QTest::newRow("Open, Yes, save dialog cancelled: kept")
+        << u"mnuFileOpen"_s << B::Yes << QStringList{} << u"draft"_s << u"no title"_s << true
+        << none;
+    QTest::newRow("Open, No: opened") << u"mnuFileOpen"_s << B::No << QStringList{opened}
+                                      << u"opened"_s << opened << false << none;
+    QTest::newRow("Open, No, open dialog cancelled: kept")
+        << u"mnuFileOpen"_s << B::No << QStringList{} << u"draft"_s << u"no title"_s << true
+        << none;
+    QTest::newRow("Open, Cancel: kept") << u"mnuFileOpen"_s << B::Cancel << QStringList{}
+                                        << u"draft"_s << u"no title"_s << true << none;
+    QTest::newRow("New, Yes: saved, then empty")
+        << u"mnuFileNew"_s << B::Yes << QStringList{saved} << QString() << u"no title"_s << false
+        << QByteArray("draft\r\n");
+    QTest::newRow("New, Yes, save dialog cancelled: kept")
+        << u"mnuFileNew"_s << B::Yes << QStringList{} << u"draft"_s << u"no title"_s << true
+        << none;
+    QTest::newRow("New, No: empty")
+        << u"mnuFileNew"_s << B::No << QStringList{} << QString() << u"no title"_s << false << none;
+}
+
+// Open and New ask about unsaved text first; the text gives way only once the user has
+// saved it or answered No, and, for Open, once the new file is read.
+void FileCommandsTest::replacingTheDocumentAsksFirst()
+{
+    QFETCH(QString, command);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QStringList, paths);
+    QFETCH(QString, title);
+    QTemporaryDir folder;
+    writeFile(folder.filePath(u"opened.txt"_s), "opened");
+    ScriptedUser user;
+    DocumentSession session(Ini(folder.path()), FilePath(), user.prompts());
+    type(*session.window(), u"draft"_s);
+    user.answers = {answer};
+    for (const QString &name : paths)
+        user.paths << FilePath::fromText(folder.filePath(name));
+    run(*session.window(), qPrintable(command));
+
+    QCOMPARE(user.asked.size(), 1);
+    QCOMPARE(user.asked.first().text, u"文書は保存されていません。\r\n保存しますか？"_s);
+    QCOMPARE(user.asked.first().buttons,
+             command == u"mnuFileNew" ? Question::Buttons::YesNo : Question::Buttons::YesNoCancel);
+    MainWindow &window = *session.window();
+    QTEST(window.textBox()->text(), "text");
+    QCOMPARE(titleOf(window), title == u"no title" ? title : folder.filePath(title));
+    QTEST(window.textBox()->isModified(), "modified");
+    QTEST(fileContents(folder.filePath(u"saved.txt"_s)), "saved");
+    QVERIFY(user.paths.isEmpty()); // every dialog the row expects was shown
+}
+
+void FileCommandsTest::newGivesAnEmptyDocument()
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(u"start.txt"_s);
     writeFile(path, "start");
     ScriptedUser user;
-    user.answers = {QMessageBox::No};
     DocumentSession session(Ini(folder.path()), FilePath::fromText(path), user.prompts());
     MainWindow *first = session.window();
     first->textBox()->setAlignment(EditBox::Alignment::Center);
-    type(*first, u" changed"_s);
     run(*first, "mnuFileNew");
-    QCOMPARE(user.asked.size(), 1);
-    QCOMPARE(user.asked.first().buttons, Question::Buttons::YesNo);
+    QVERIFY(user.asked.isEmpty());
 
     MainWindow *fresh = session.window();
     QVERIFY(fresh != first);
-    QCOMPARE(fresh->textBox()->text(), u"start"_s);
+    QCOMPARE(fresh->textBox()->text(), QString());
     QCOMPARE(titleOf(*fresh), u"no title"_s);
+    QCOMPARE(fresh->findChild<QLabel *>(u"txtlong"_s)->text(), u"0"_s);
     QVERIFY(!fresh->textBox()->isModified());
     QCOMPARE(fresh->textBox()->document()->defaultTextOption().alignment(), Qt::AlignLeft);
     QVERIFY(fresh->isVisible());
     QCOMPARE(fileContents(path), QByteArray("start"));
+}
+
+void FileCommandsTest::finalLineEndIsAddedOnce_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("CR LF lines") << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n");
+    QTest::newRow("LF lines") << QByteArray("a\nb\n") << QByteArray("a\nb\n");
+    QTest::newRow("CR lines") << QByteArray("a\rb\r") << QByteArray("a\rb\r");
+    QTest::newRow("LF lines, the last one open") << QByteArray("a\nb") << QByteArray("a\nb\n");
+    QTest::newRow("one line") << QByteArray("abc") << QByteArray("abc\r\n");
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+    QTest::newRow("EUC-JP with LF")
+        << QByteArray("\xc6\xfc\xcb\xdc\n\xb8\xec") << QByteArray("\xc6\xfc\xcb\xdc\n\xb8\xec\n");
+}
+
+// Open, type and delete a letter, save, three times over: the file ends in one line end,
+// of its own kind, and does not grow.
+void FileCommandsTest::finalLineEndIsAddedOnce()
+{
+    QFETCH(QByteArray, file);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"doc.txt"_s);
+    writeFile(path, file);
+    ScriptedUser user;
+    MainWindow window(Ini(folder.path()), FilePath(), user.prompts());
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        user.paths = files({path});
+        run(window, "mnuFileOpen");
+        QTest::keyClick(window.textBox(), Qt::Key_X);
+        QTest::keyClick(window.textBox(), Qt::Key_Backspace);
+        run(window, "mnuFileSave");
+        QTEST(fileContents(path), "saved");
+    }
+    QVERIFY(user.asked.isEmpty());
+}
+
+void FileCommandsTest::lineEndsOfEveryCommand_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::addColumn<QString>("command");
+    const std::pair<const char *, QByteArray> kinds[] = {
+        {"CR LF", "\r\n"}, {"LF", "\n"}, {"CR", "\r"}};
+    const char *commands[] = {"Enter",         "paste",        "mnuTempMailn", "mnuToolSpSnow",
+                              "mnuToolRandom", "mnuToolGraph", "mnuTempRm"};
+    for (const auto &[kind, lineEnd] : kinds) {
+        for (const char *command : commands) {
+            QTest::addRow("%s file, %s", kind, command)
+                << "one" + lineEnd + "two" + lineEnd << lineEnd << QString::fromLatin1(command);
+        }
+    }
+}
+
+// Every line break that a command puts into a file's text is of the file's own kind, so
+// that an edited Linux file keeps LF lines.
+void FileCommandsTest::lineEndsOfEveryCommand()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, lineEnd);
+    QFETCH(QString, command);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"doc.txt"_s);
+    writeFile(path, file);
+    ScriptedUser user;
+    MainWindow window(Ini(folder.path()), FilePath::fromText(path), user.prompts());
+    window.show();
+    window.textBox()->setSelection(3, 0); // behind "one"
+    if (command == u"Enter") {
+        QTest::keyClick(window.textBox(), Qt::Key_Return);
+    } else if (command == u"paste") {
+        QApplication::clipboard()->setText(u"x\r\ny\nz\r"_s); // from another program
+        run(window, "mnuEditPaste");
+    } else {
+        // The bar graph and the readme wizard are windows: create with what they show.
+        QTimer::singleShot(0, &window, [] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            if (auto *create = modal->findChild<QPushButton *>(u"Command1"_s))
+                create->click();
+            else if (auto *generate = modal->findChild<QAction *>(u"mnuFileSaveAs"_s))
+                generate->trigger();
+            if (modal->isVisible())
+                modal->close();
+        });
+        run(window, qPrintable(command));
+    }
+    const QString text = window.textBox()->text();
+    QVERIFY2(text.size() > int(file.size()), "the command inserted lines");
+    run(window, "mnuFileSave");
+
+    const QByteArray saved = fileContents(path);
+    int breaks = 0;
+    for (qsizetype at = 0; at < saved.size(); ++at) {
+        if (saved[at] != '\r' && saved[at] != '\n')
+            continue;
+        const qsizetype length = saved.mid(at, 2) == "\r\n" ? 2 : 1;
+        QCOMPARE(saved.mid(at, length), lineEnd);
+        at += length - 1;
+        ++breaks;
+    }
+    QVERIFY(breaks > 2);
+    QCOMPARE(window.findChild<QLabel *>(u"txtlong"_s)->text(), QString::number(text.size()));
+}
+
+void FileCommandsTest::cutFileIsToldOnce()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"long.txt"_s);
+    writeFile(path, QByteArray(60000, 'a') + "tail");
+    const QString shortPath = folder.filePath(u"short.txt"_s);
+    writeFile(shortPath, "short");
+    ScriptedUser user;
+    MainWindow window(Ini(folder.path()), FilePath::fromText(path), user.prompts());
+    const auto checkNotice = [&] {
+        QCOMPARE(user.asked.size(), 1);
+        const Question &notice = user.asked.first();
+        QCOMPARE(notice.title, u"お知らせ"_s);
+        QCOMPARE(notice.buttons, Question::Buttons::Ok);
+        QCOMPARE(notice.text, path + u"\r\nこのファイルは長すぎるため、全体の60004バイトのうち、"
+                                     u"先頭の57000バイトだけを読み込みました。\r\n"
+                                     u"上書き保存すると残りの3004バイトは失われます。"
+                                     u"保存の前に、失ってよいかを確認します。"_s);
+        user.asked.clear();
+    };
+    checkNotice();
+    type(window, u"!"_s);
+    QVERIFY(user.asked.isEmpty());
+
+    // Opened again: told again; a file within the limit is read without a word.
+    user.answers = {QMessageBox::No, QMessageBox::Ok};
+    user.paths = files({path});
+    run(window, "mnuFileOpen");
+    user.asked.removeFirst(); // the question about the unsaved "!"
+    checkNotice();
+    user.paths = files({shortPath});
+    run(window, "mnuFileOpen");
+    QVERIFY(user.asked.isEmpty());
+    QCOMPARE(window.textBox()->text(), u"short"_s);
 }
 
 void FileCommandsTest::realQuestionBoxOnClosing()

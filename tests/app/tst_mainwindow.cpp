@@ -65,16 +65,29 @@ void MainWindowTest::menuTreeIsComplete()
     QCOMPARE(menus, (QStringList{u"ファイル(&F)"_s, u"編集(&E)"_s, u"表示(&V)"_s, u"ツール(&T)"_s,
                                  u"テンプレート(&M)"_s, u"ヘルプ(&H)"_s}));
 
-    const QList<std::pair<const char *, QString>> items = {
-        {"mnuFileNew", u"新規作成(&N)"_s}, {"mnuEditWarpE", u"文末(&E)"_s},
-        {"mnuVfontM", u"明朝(&M)"_s},      {"mnuToolSpSea", u"海(24×5)"_s},
-        {"mnuTempMailt", u"返信(&T)"_s},   {"mnuHelpSys", u"ファイル情報(&F)"_s},
+    // The file commands have the keys of every desktop editor beside their access keys.
+    const struct
+    {
+        const char *name;
+        QString caption;
+        QKeySequence shortcut;
+    } items[] = {
+        {"mnuFileNew", u"新規作成(&N)"_s, Qt::CTRL | Qt::Key_N},
+        {"mnuFileOpen", u"開く(&O)"_s, Qt::CTRL | Qt::Key_O},
+        {"mnuFileSave", u"上書き保存(&S)"_s, Qt::CTRL | Qt::Key_S},
+        {"mnuFileSaveAs", u"名前を付けて保存(&A)"_s, Qt::CTRL | Qt::SHIFT | Qt::Key_S},
+        {"mnuFileExit", u"終了(&X)"_s, {}},
+        {"mnuEditWarpE", u"文末(&E)"_s, {}},
+        {"mnuVfontM", u"明朝(&M)"_s, {}},
+        {"mnuToolSpSea", u"海(24×5)"_s, {}},
+        {"mnuTempMailt", u"返信(&T)"_s, {}},
+        {"mnuHelpSys", u"ファイル情報(&F)"_s, {}},
     };
-    for (const auto &[name, caption] : items) {
+    for (const auto &[name, caption, shortcut] : items) {
         const auto *action = window.findChild<QAction *>(QString::fromLatin1(name));
         QVERIFY2(action, name);
         QCOMPARE(action->text(), caption);
-        QVERIFY(action->shortcut().isEmpty());
+        QCOMPARE(action->shortcut(), shortcut);
     }
     const auto *warp = window.findChild<QMenu *>(u"mnuEditWarp"_s);
     QVERIFY(warp);

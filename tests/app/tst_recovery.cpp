@@ -8,6 +8,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -198,8 +199,22 @@ void RecoveryTest::journalEndsWhereChangesEnd_data()
     QTest::newRow("closing, Yes, dialog cancelled")
         << close << B{QMessageBox::Yes} << QStringList{} << true;
     QTest::newRow("New, No") << item("mnuFileNew") << B{QMessageBox::No} << QStringList{} << false;
+    // A save that does not complete keeps the document, and its journal.
     QTest::newRow("New, Yes, dialog cancelled")
-        << item("mnuFileNew") << B{QMessageBox::Yes} << QStringList{} << false;
+        << item("mnuFileNew") << B{QMessageBox::Yes} << QStringList{} << true;
+    QTest::newRow("Open, No, file read")
+        << item("mnuFileOpen") << B{QMessageBox::No} << QStringList{u"opened.txt"_s} << false;
+    QTest::newRow("Open, No, dialog cancelled")
+        << item("mnuFileOpen") << B{QMessageBox::No} << QStringList{} << true;
+    QTest::newRow("Open, No, file unreadable")
+        << item("mnuFileOpen") << B{QMessageBox::No, QMessageBox::Ok}
+        << QStringList{u"missing.txt"_s} << true;
+    QTest::newRow("Open, Cancel") << item("mnuFileOpen") << B{QMessageBox::Cancel}
+                                  << QStringList{u"opened.txt"_s} << true;
+    QTest::newRow("Open, Yes, saved") << item("mnuFileOpen") << B{QMessageBox::Yes}
+                                      << QStringList{u"saved.txt"_s, u"opened.txt"_s} << false;
+    QTest::newRow("Open, Yes, dialog cancelled")
+        << item("mnuFileOpen") << B{QMessageBox::Yes} << QStringList{} << true;
     QTest::newRow("Exit, No") << item("mnuFileExit") << B{QMessageBox::No} << QStringList{}
                               << false;
     QTest::newRow("Exit, Cancel") << item("mnuFileExit") << B{QMessageBox::Cancel} << QStringList{}
@@ -215,6 +230,7 @@ void RecoveryTest::journalEndsWhereChangesEnd()
     QFETCH(QStringList, paths);
     QFETCH(bool, kept);
     JournaledWindow w;
+    writeFile(w.settings.filePath(u"opened.txt"_s), "opened"_ba);
     type(*w.window, u"unsaved"_s);
     QCOMPARE(journalsIn(w.folder()).size(), 1);
     w.user.answers = answers;
@@ -229,20 +245,22 @@ void RecoveryTest::journalEndsWhereChangesEnd()
     }
 }
 
-void RecoveryTest::openKeepsTheOldJournal()
+void RecoveryTest::openDropsTheOldJournalOnceTheFileIsRead()
 {
-    // Open drops unsaved changes without a question; their journal stays for the next start.
+    // Answered No, Open drops the unsaved text and its journal once the new file is read;
+    // the new document's first change starts its own.
     JournaledWindow w;
     type(*w.window, u"draft"_s);
     const QString draft = w.window->recoveryJournalPath();
     const QString other = w.settings.filePath(u"other.txt"_s);
     writeFile(other, "other"_ba);
+    w.user.answers = {QMessageBox::No};
     w.user.paths = files({other});
     run(*w.window, "mnuFileOpen");
     QVERIFY(w.window->recoveryJournalPath().isEmpty());
-    QCOMPARE(readJournal(draft).state.text, u"draft"_s);
+    QVERIFY(!QFile::exists(draft));
     type(*w.window, u"+"_s);
-    QCOMPARE(journalsIn(w.folder()).size(), 2);
+    QCOMPARE(journalsIn(w.folder()).size(), 1);
     QCOMPARE(readJournal(w.window->recoveryJournalPath()).state.text, u"other+"_s);
 }
 
@@ -277,7 +295,7 @@ void RecoveryTest::restoresTheWholeState()
     QCOMPARE(after.user.asked.size(), 2); // the cut file is not overwritten unasked
     const QByteArray saved = fileContents(path);
     QVERIFY(saved.startsWith("\xef\xbb\xbf行\n"_ba));
-    QVERIFY(saved.endsWith("\x81末\r\n"_ba)); // the kept byte goes out as it came in
+    QVERIFY(saved.endsWith("\x81末\n"_ba)); // the kept byte goes out as it came in
     QCOMPARE(journalsIn(after.folder()), QStringList());
 }
 

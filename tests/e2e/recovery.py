@@ -39,9 +39,10 @@ class RecoveryAfterAKill(unittest.TestCase):
         window = s.wait_for_window("tessera")
         s.focus(window)
         s.keys("alt+f", "s")  # 上書き保存(&S): the restored text is unsaved
+        # The last line ends as the file's lines do.
         self.assertEqual(s.wait_until(lambda: s.read("doc.txt"),
-                                      b"line one\nline two\ntyped\r\n"),
-                         b"line one\nline two\ntyped\r\n")
+                                      b"line one\nline two\ntyped\n"),
+                         b"line one\nline two\ntyped\n")
         self.assertEqual(self.journals(), [], "a save removes the journal")
         s.keys("alt+f", "x")
         self.assertEqual(s.wait_for_exit(), 0)

@@ -174,11 +174,11 @@ void LoadTest::pasteOfFiveMegabytes()
     QCOMPARE(box.text(), pasted);
     QVERIFY(box.isModified());
 
-    // Saved whole, in CP932, with the CR LF of every save behind it.
+    // Saved whole, in CP932; it ends in a line end already, so nothing is added.
     QCOMPARE(window->SaveProc(FilePath::fromText(documentPath)), MainWindow::SaveResult::Saved);
     QFile saved(documentPath);
     QVERIFY(saved.open(QIODevice::ReadOnly));
-    QCOMPARE(saved.size(), encodeDocument(pasted, DocumentEncoding::Cp932).size() + 2);
+    QCOMPARE(saved.size(), encodeDocument(pasted, DocumentEncoding::Cp932).size());
     report(u"5 MB paste and its save"_s, before, pasted.size());
 
     run(*window, "mnuEditUndo");
@@ -189,6 +189,8 @@ void LoadTest::pasteOfFiveMegabytes()
     // Pasted and taken out again and again behind a text read with LF and CR line ends,
     // the text leaves no memory behind, and the last edit can still be undone.
     const QString read = u"LF\nCR\r"_s;
+    // Text from another program takes the document's line end, LF.
+    const QString pastedWithLf = QString(pasted).replace(u"\r\n"_s, u"\n"_s);
     box.setDocumentText(read);
     box.setAlignment(EditBox::Alignment::Center);
     const int kept = box.characterCount();
@@ -200,7 +202,7 @@ void LoadTest::pasteOfFiveMegabytes()
         if (round == 0)
             start = memory();
     }
-    QCOMPARE(box.text(), read + pasted);
+    QCOMPARE(box.text(), read + pastedWithLf);
     report(u"10 more pastes of 5 MB, each taken out"_s, start, pasted.size());
     if (memoryTellsWhatIsKept)
         QVERIFY2(memory().now - start.now < 3 * 5 * 1024, "the edits' history is kept in memory");
@@ -212,11 +214,11 @@ void LoadTest::pasteOfFiveMegabytes()
     run(*window, "mnuEditUndo");
     box.setSelection(kept + 1, 3);
     box.replaceSelection(u"X"_s);
-    QCOMPARE(box.text(), read + pasted.left(1) + u"X"_s + pasted.mid(4));
+    QCOMPARE(box.text(), read + pastedWithLf.left(1) + u"X"_s + pastedWithLf.mid(4));
     QCOMPARE(box.selectionStart(), kept + 2);
     QCOMPARE(box.document()->defaultTextOption().alignment(), Qt::AlignHCenter);
     run(*window, "mnuEditUndo");
-    QCOMPARE(box.text(), read + pasted);
+    QCOMPARE(box.text(), read + pastedWithLf);
     box.setAlignment(EditBox::Alignment::Left);
     QApplication::clipboard()->clear();
 }
@@ -232,7 +234,7 @@ void LoadTest::longestCharacterLine()
         modal->findChild<QPushButton *>(u"Command1"_s)->click();
     }));
     QCoreApplication::processEvents();
-    const QString line = u"😀"_s.repeated(100001);
+    const QString line = u"😀"_s.repeated(100000);
     QCOMPARE(window->textBox()->text(), line);
     QCOMPARE(window->textBox()->document()->blockCount(), 1);
     report(u"longest character line"_s, before, line.size());
