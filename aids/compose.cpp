@@ -16,9 +16,9 @@ double characterLineCount(QStringView countText)
 
 std::optional<QString> ComposeCharacterLine(QStringView pattern, double count)
 {
-    if (!(count >= 0))
+    if (!(count >= 1))
         return std::nullopt;
-    const auto copies = qsizetype(std::floor(std::min(count, maxLineCount))) + 1;
+    const auto copies = qsizetype(std::floor(std::min(count, maxLineCount)));
     return pattern.toString().repeated(copies);
 }
 

@@ -19,10 +19,10 @@ inline constexpr double maxLineCount = 100000;
 // The count for the text of the count box: its numeric value, at most maxLineCount.
 double characterLineCount(QStringView countText);
 
-// The pattern repeated once for every step of a counter running from 0 up to and
-// including `count`: ⌊count⌋ + 1 times (count bounded as above). Empty when the counter
-// takes no step (count below 0), in which case nothing at all is inserted; an empty
-// pattern still gives an insertion, which removes the selection.
+// The pattern repeated ⌊count⌋ times (count bounded as above). Empty when that is no
+// copy at all (count below 1, or not a number), in which case nothing is inserted and a
+// selection stays; an empty pattern with a count of 1 or more still gives an insertion,
+// which removes the selection.
 std::optional<QString> ComposeCharacterLine(QStringView pattern, double count);
 
 // A letter: the opening word, an empty line, the closing word; no break after it.

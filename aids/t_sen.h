@@ -10,8 +10,8 @@ namespace Ui {
 class t_sen;
 }
 
-// The character-line window: OK inserts the pattern repeated for the count at the caret
-// of the document and closes the window.
+// The character-line window: OK inserts the pattern, repeated as often as the whole part
+// of the count says, at the caret of the document and closes the window.
 class t_sen : public QDialog
 {
     Q_OBJECT

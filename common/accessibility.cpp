@@ -72,4 +72,7 @@ void nameControl(QWidget &control, const QString &name)
 void pickWithEnter(QListWidget &list, std::function<void(QListWidgetItem *)> pick)
 {
     new EnterPicks(list, std::move(pick));
+    // Focus alone makes the first row current but leaves it unselected, which Enter
+    // does not pick.
+    list.setCurrentRow(0);
 }

@@ -19,5 +19,7 @@ void nameControlsByTheirLabels(QWidget &window);
 void nameControl(QWidget &control, const QString &name);
 
 // Picks the selected row of `list` with Enter or Return as a double-click does, so that
-// a list whose rows are picked by double-click is usable from the keyboard.
+// a list whose rows are picked by double-click is usable from the keyboard. The first
+// row is made current and selected, so that Enter picks it before any arrow key is
+// pressed; call this once the rows are in.
 void pickWithEnter(QListWidget &list, std::function<void(QListWidgetItem *)> pick);

@@ -9,23 +9,40 @@
 
 namespace {
 
-// Walks the text and hides the characters that the reading drops.
+// Walks the text, hides the characters that the reading drops and hands out the
+// full-width forms as the ASCII characters they stand for.
 class Cursor
 {
 public:
     explicit Cursor(QStringView text) : m_text(text) {}
 
-    // The next character that is not dropped, or 0 at the end.
+    // The next character that is not dropped, in its ASCII form, or 0 at the end.
     char16_t peek()
     {
         while (m_pos < m_text.size() && isDropped(m_text[m_pos].unicode()))
             ++m_pos;
-        return m_pos < m_text.size() ? m_text[m_pos].unicode() : 0;
+        return m_pos < m_text.size() ? asciiForm(m_text[m_pos].unicode()) : 0;
     }
     void advance() { ++m_pos; }
 
 private:
-    static bool isDropped(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n'; }
+    static bool isDropped(char16_t c)
+    {
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\u3000';
+    }
+
+    // A Japanese input method types digits, signs and letters as the full-width forms
+    // U+FF01 to U+FF5E, which stand in ASCII order. The full-width minus of the JIS
+    // character set is U+FF0D in CP932 but U+2212 MINUS SIGN in the JIS X 0208 mapping
+    // that other systems and input methods use, so both read as "-".
+    static char16_t asciiForm(char16_t c)
+    {
+        if (c >= u'\uFF01' && c <= u'\uFF5E')
+            return char16_t(c - (u'\uFF01' - u'!'));
+        if (c == u'\u2212')
+            return u'-';
+        return c;
+    }
 
     QStringView m_text;
     qsizetype m_pos = 0;

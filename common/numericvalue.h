@@ -4,10 +4,13 @@
 
 #include <optional>
 
-// The numeric value of a text, as Visual Basic's Val reads it. Blanks, tabs and line feeds
-// are dropped wherever they stand ("1 2" reads 12); CR and other spaces are not. Then the
-// longest leading number is read: an optional + or -, ASCII digits with at most one ".",
-// and an optional exponent of E, e, D or d with its own optional sign and digits (an
+// The numeric value of a text, as Visual Basic's Val reads it. Blanks, tabs, line feeds
+// and ideographic spaces (U+3000) are dropped wherever they stand ("1 2" reads 12); CR
+// and other spaces are not. Each full-width form U+FF01 to U+FF5E reads as its ASCII
+// character, as a Japanese input method types them ("－３．５" is -3.5, "＆ＨＦＦ" is 255,
+// "１，５" is 1), and U+2212 MINUS SIGN reads as "-". Then the longest leading number is
+// read: an optional + or -, digits 0 to 9 (no other script's digits) with at most one
+// ".", and an optional exponent of E, e, D or d with its own optional sign and digits (an
 // exponent letter without digits ends the number before it: "1E" reads 1). &H or &O at
 // the start reads hexadecimal or octal digits as an unsigned value (&HFFFF is 65535, not
 // Val's -1). Anything else ends the number (a comma too); a text without one reads as 0.

@@ -202,7 +202,7 @@ void CommandTest::toolWindowsOpenModally_data()
     QTest::addColumn<QString>("inserted");
 
     QTest::newRow("顔文字: double-click position 12") << u"t_kao"_s << 0 << u"( ; _ ; )"_s;
-    QTest::newRow("文字線: OK with the initial contents") << u"t_sen"_s << 1 << u"☆☆☆☆☆☆☆☆☆☆☆"_s;
+    QTest::newRow("文字線: OK with the initial contents") << u"t_sen"_s << 1 << u"☆☆☆☆☆☆☆☆☆☆"_s;
     QTest::newRow("簡易グラフ: 作成 with the initial texts")
         << u"T_glf"_s << 2
         << u" \r\n＿＿＿＿＿＿＿＿＿HF＿＿＿＿＿＿＿＿＿Max\r\n"_s + u"■"_s.repeated(20) +

@@ -188,18 +188,20 @@ void ComposeTest::characterLine_data()
     QTest::addColumn<double>("count");
     QTest::addColumn<bool>("inserts");
     QTest::addColumn<QString>("line");
-    QTest::newRow("count 10 gives eleven copies") << u"☆"_s << 10.0 << true << u"☆☆☆☆☆☆☆☆☆☆☆"_s;
+    QTest::newRow("count 10 gives ten copies") << u"☆"_s << 10.0 << true << u"☆☆☆☆☆☆☆☆☆☆"_s;
     QTest::newRow("negative count inserts nothing") << u"☆"_s << -5.0 << false << QString();
     QTest::newRow("just below 0 inserts nothing") << u"☆"_s << -0.5 << false << QString();
-    QTest::newRow("fraction is dropped") << u"☆"_s << 2.9 << true << u"☆☆☆"_s;
-    QTest::newRow("count 0 gives one copy") << u"☆"_s << 0.0 << true << u"☆"_s;
-    QTest::newRow("count below 1 gives one copy") << u"☆"_s << 0.5 << true << u"☆"_s;
-    QTest::newRow("two-character pattern") << u"ab"_s << 1.0 << true << u"abab"_s;
+    QTest::newRow("fraction is dropped") << u"☆"_s << 2.9 << true << u"☆☆"_s;
+    QTest::newRow("count 0 inserts nothing") << u"☆"_s << 0.0 << false << QString();
+    QTest::newRow("count below 1 inserts nothing") << u"☆"_s << 0.5 << false << QString();
+    QTest::newRow("count 1 gives one copy") << u"☆"_s << 1.0 << true << u"☆"_s;
+    QTest::newRow("two-character pattern") << u"ab"_s << 2.0 << true << u"abab"_s;
     QTest::newRow("empty pattern is an empty insertion") << QString() << 3.0 << true << QString();
-    QTest::newRow("bound: 1E+150 gives 100001 copies")
-        << u"ab"_s << 1e150 << true << u"ab"_s.repeated(100001);
+    QTest::newRow("empty pattern, count 0: no insertion") << QString() << 0.0 << false << QString();
+    QTest::newRow("bound: 1E+150 gives 100000 copies")
+        << u"ab"_s << 1e150 << true << u"ab"_s.repeated(100000);
     QTest::newRow("largest double is bounded too")
-        << u"☆"_s << DBL_MAX << true << u"☆"_s.repeated(100001);
+        << u"☆"_s << DBL_MAX << true << u"☆"_s.repeated(100000);
     QTest::newRow("not a number inserts nothing")
         << u"☆"_s << std::numeric_limits<double>::quiet_NaN() << false << QString();
 }

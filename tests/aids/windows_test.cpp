@@ -65,6 +65,14 @@ void showAndWait(QWidget &window)
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 }
 
+// Types the pattern and the count into the character-line window and clicks OK.
+void composeLine(t_sen &window, const QString &pattern, const QString &count)
+{
+    control<QLineEdit>(window, "Cmbmozisen")->setText(pattern);
+    control<QLineEdit>(window, "textnom")->setText(count);
+    QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
+}
+
 using WindowFactory = std::function<std::unique_ptr<QDialog>(EditBox &, QWidget *)>;
 
 template <typename Window> WindowFactory factory()
@@ -110,6 +118,12 @@ private slots:
     void glfCreate_data();
     void glfCreate();
     void glfRunsAgainAfterAnError();
+
+    void numberTextsInEitherWidth_data();
+    void numberTextsInEitherWidth();
+
+    void enterPicksTheFirstRowAtOnce_data();
+    void enterPicksTheFirstRowAtOnce();
 
     void closeBoxInsertsNothing_data();
     void closeBoxInsertsNothing();
@@ -179,6 +193,8 @@ void WindowTest::kaoListHoldsTheEmoticons()
         QCOMPARE(list->item(row)->text(), emoticons[std::size_t(row)].toString());
     QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
     QVERIFY(!list->isSortingEnabled());
+    QCOMPARE(list->currentRow(), 0);
+    QCOMPARE(list->selectedItems(), QList<QListWidgetItem *>{list->item(0)});
 
     // Narrow and tall, every item in view.
     showAndWait(window);
@@ -246,23 +262,24 @@ void WindowTest::senOk_data()
     QTest::addColumn<QString>("shownCount");
 
     const QString star = u"☆"_s;
-    QTest::newRow("initial contents: eleven stars")
-        << star << u"10"_s << true << star.repeated(11) << u"10"_s;
+    QTest::newRow("initial contents: ten stars")
+        << star << u"10"_s << true << star.repeated(10) << u"10"_s;
     QTest::newRow("negative count: nothing, selection stays")
         << star << u"-5"_s << false << QString() << u"-5"_s;
-    QTest::newRow("2.9: three copies") << star << u"2.9"_s << true << star.repeated(3) << u"2.9"_s;
-    QTest::newRow("0: one copy") << star << u"0"_s << true << star << u"0"_s;
-    QTest::newRow("empty count: one copy") << star << QString() << true << star << u"0"_s;
-    QTest::newRow("letters: one copy") << star << u"abc"_s << true << star << u"0"_s;
-    QTest::newRow("007 shows 7") << star << u"007"_s << true << star.repeated(8) << u"7"_s;
-    QTest::newRow("2.50 shows 2.5") << star << u"2.50"_s << true << star.repeated(3) << u"2.5"_s;
+    QTest::newRow("2.9: two copies") << star << u"2.9"_s << true << star.repeated(2) << u"2.9"_s;
+    QTest::newRow("0: nothing, selection stays") << star << u"0"_s << false << QString() << u"0"_s;
+    QTest::newRow("empty count: nothing, shows 0")
+        << star << QString() << false << QString() << u"0"_s;
+    QTest::newRow("letters: nothing, shows 0") << star << u"abc"_s << false << QString() << u"0"_s;
+    QTest::newRow("007 shows 7") << star << u"007"_s << true << star.repeated(7) << u"7"_s;
+    QTest::newRow("2.50 shows 2.5") << star << u"2.50"_s << true << star.repeated(2) << u"2.5"_s;
     QTest::newRow("blanks are dropped")
-        << star << u" 1 2 "_s << true << star.repeated(13) << u"12"_s;
-    QTest::newRow("pattern ab, count 1: abab") << u"ab"_s << u"1"_s << true << u"abab"_s << u"1"_s;
+        << star << u" 1 2 "_s << true << star.repeated(12) << u"12"_s;
+    QTest::newRow("pattern ab, count 2: abab") << u"ab"_s << u"2"_s << true << u"abab"_s << u"2"_s;
     QTest::newRow("empty pattern removes the selection")
         << QString() << u"3"_s << true << QString() << u"3"_s;
-    QTest::newRow("1E+150 is bounded: 100001 copies at once")
-        << star << u"1E+150"_s << true << star.repeated(100001) << u"100000"_s;
+    QTest::newRow("1E+150 is bounded: 100000 copies at once")
+        << star << u"1E+150"_s << true << star.repeated(100000) << u"100000"_s;
 }
 
 void WindowTest::senOk()
@@ -275,9 +292,7 @@ void WindowTest::senOk()
     FakeEditBox box = documentWithSelection();
     t_sen window(box);
     showAndWait(window);
-    control<QLineEdit>(window, "Cmbmozisen")->setText(pattern);
-    control<QLineEdit>(window, "textnom")->setText(countText);
-    QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
+    composeLine(window, pattern, countText);
 
     if (inserts)
         verifyInserted(box, inserted);
@@ -326,8 +341,9 @@ void WindowTest::kotoInitialContents()
         QCOMPARE(list->item(row)->text(), proverbs[std::size_t(row)].proverb.toString());
     QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
     QVERIFY(!list->isSortingEnabled());
-    QVERIFY(list->selectedItems().isEmpty());
-    QCOMPARE(meaning->toPlainText(), u"（意味ウィンドウ）"_s);
+    QCOMPARE(list->currentRow(), 0);
+    QCOMPARE(list->selectedItems(), QList<QListWidgetItem *>{list->item(0)});
+    QCOMPARE(meaning->toPlainText(), proverbs[0].meaning.toString());
     QVERIFY(!meaning->isReadOnly());
     QCOMPARE(meaning->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(meaning->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -419,6 +435,14 @@ QString graphText(const QList<int> &bars, bool endsInError)
     if (endsInError)
         text += u"※数値エラー"_s;
     return text;
+}
+
+// Types the maximum and the values A to E into the boxes and clicks 作成.
+void createGraph(T_glf &window, const QStringList &entries)
+{
+    for (int i = 0; i < 6; ++i)
+        control<QLineEdit>(window, numberBoxes[i])->setText(entries[i]);
+    QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
 }
 
 } // namespace
@@ -517,9 +541,7 @@ void WindowTest::glfCreate()
     FakeEditBox box = documentWithSelection();
     T_glf window(box);
     showAndWait(window);
-    for (int i = 0; i < 6; ++i)
-        control<QLineEdit>(window, numberBoxes[i])->setText(entries[i]);
-    QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
+    createGraph(window, entries);
 
     verifyInserted(box, inserted);
     QCOMPARE(window.isVisible(), !closes);
@@ -544,6 +566,98 @@ void WindowTest::glfRunsAgainAfterAnError()
     QCOMPARE(box.selectionStart(), int(box.content.size()));
     QCOMPARE(box.changes, 2);
     QVERIFY(!window.isVisible());
+}
+
+void WindowTest::numberTextsInEitherWidth_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("copies");       // of ☆ by 文字線 with the text as the count
+    QTest::addColumn<int>("barAsValue");   // squares of value A against a maximum of 20
+    QTest::addColumn<int>("barAsMaximum"); // squares of value A 2 against the text as maximum
+    QTest::addColumn<QString>("shown");    // the box, rewritten
+
+    const int error = -1; // the graph ends in the error text
+    QTest::newRow("10") << u"10"_s << 10 << 10 << 4 << u"10"_s;
+    QTest::newRow("full-width 20 as 20") << u"２０"_s << 20 << 20 << 2 << u"20"_s;
+    QTest::newRow("full-width -5 as -5: no line, error text")
+        << u"－５"_s << 0 << error << error << u"-5"_s;
+    QTest::newRow("full-width 3.5 as 3.5") << u"３．５"_s << 3 << 3 << 11 << u"3.5"_s;
+    QTest::newRow("0: no line, an empty bar, an error as maximum")
+        << u"0"_s << 0 << 0 << error << u"0"_s;
+    QTest::newRow("empty reads 0") << QString() << 0 << 0 << error << u"0"_s;
+    QTest::newRow("letters read 0") << u"abc"_s << 0 << 0 << error << u"0"_s;
+}
+
+// The same text as the count of 文字線, as value A and as the maximum of the bar graph.
+void WindowTest::numberTextsInEitherWidth()
+{
+    QFETCH(QString, text);
+    QFETCH(int, copies);
+    QFETCH(int, barAsValue);
+    QFETCH(int, barAsMaximum);
+    QFETCH(QString, shown);
+
+    {
+        FakeEditBox box = documentWithSelection();
+        t_sen window(box);
+        showAndWait(window);
+        composeLine(window, u"☆"_s, text);
+        if (copies > 0)
+            verifyInserted(box, u"☆"_s.repeated(copies));
+        else
+            verifyUnchanged(box);
+        QCOMPARE(control<QLineEdit>(window, "textnom")->text(), shown);
+        QVERIFY(!window.isVisible());
+    }
+
+    const struct
+    {
+        int box;
+        QStringList entries;
+        int bar;
+    } graphs[] = {
+        {1, {u"20"_s, text, u"0"_s, u"0"_s, u"0"_s, u"0"_s}, barAsValue},
+        {0, {text, u"2"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s}, barAsMaximum},
+    };
+    for (const auto &graph : graphs) {
+        FakeEditBox box = documentWithSelection();
+        T_glf window(box);
+        showAndWait(window);
+        createGraph(window, graph.entries);
+        const bool error = graph.bar < 0;
+        verifyInserted(box,
+                       error ? graphText({}, true) : graphText({graph.bar, 0, 0, 0, 0}, false));
+        QCOMPARE(window.isVisible(), error);
+        QCOMPARE(control<QLineEdit>(window, numberBoxes[graph.box])->text(), shown);
+        window.close();
+    }
+}
+
+void WindowTest::enterPicksTheFirstRowAtOnce_data()
+{
+    QTest::addColumn<WindowFactory>("create");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("inserted");
+    QTest::newRow("t_kao: the first emoticon")
+        << factory<t_kao>() << u"ListKao"_s << emoticons[0].toString();
+    QTest::newRow("T_koto: the first proverb")
+        << factory<T_koto>() << u"kotowaza"_s << proverbs[0].proverb.toString();
+}
+
+// Enter straight after opening, without an arrow key first, picks the first row as a
+// double-click does.
+void WindowTest::enterPicksTheFirstRowAtOnce()
+{
+    QFETCH(WindowFactory, create);
+    QFETCH(QString, list);
+    QFETCH(QString, inserted);
+    FakeEditBox box = documentWithSelection();
+    const std::unique_ptr<QDialog> window = create(box, nullptr);
+    showAndWait(*window);
+    QTest::keyClick(window->findChild<QListWidget *>(list), Qt::Key_Return);
+    verifyInserted(box, inserted);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(window->result(), int(QDialog::Accepted));
 }
 
 void WindowTest::closeBoxInsertsNothing_data()

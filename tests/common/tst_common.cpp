@@ -101,10 +101,29 @@ void tst_common::numericValue_reads_leading_number_data()
     QTest::newRow("blanks only") << " \t\n" << none;
     QTest::newRow("carriage return ends the number") << "1\r2" << Number(1);
     QTest::newRow("leading carriage return") << "\r12" << none;
-    QTest::newRow("full-width space ends the number") << u"1\u30002"_s << Number(1);
+    QTest::newRow("ideographic space is dropped") << u"1\u30002"_s << Number(12);
+    QTest::newRow("ideographic spaces around the number") << u"\u3000\uFF15\u3000"_s << Number(5);
     QTest::newRow("no-break space ends the number") << u"1\u00A02"_s << Number(1);
-    QTest::newRow("full-width digits are not digits") << u"\uFF11\uFF12"_s << none;
     QTest::newRow("Arabic-Indic digits are not digits") << u"\u0661"_s << none;
+    QTest::newRow("circled digits are not digits") << u"\u2460"_s << none;
+
+    // Full-width forms, as a Japanese input method types them, read as their ASCII forms.
+    QTest::newRow("full-width digits") << u"２０"_s << Number(20);
+    QTest::newRow("full-width minus") << u"－５"_s << Number(-5);
+    QTest::newRow("full-width plus") << u"＋５"_s << Number(5);
+    QTest::newRow("full-width point") << u"３．５"_s << Number(3.5);
+    QTest::newRow("full-width exponent") << u"１Ｅ３"_s << Number(1000);
+    QTest::newRow("full-width lower-case exponent and its sign")
+        << u"２．５ｅ－２"_s << Number(0.025);
+    QTest::newRow("full-width exponent letter without digits") << u"１Ｄ"_s << Number(1);
+    QTest::newRow("full-width hexadecimal") << u"＆ＨＦＦ"_s << Number(255);
+    QTest::newRow("full-width octal, lower case") << u"＆ｏ１７"_s << Number(15);
+    QTest::newRow("full-width comma ends the number") << u"１，５"_s << Number(1);
+    QTest::newRow("full-width letters end the number") << u"１２ａｂｃ"_s << Number(12);
+    QTest::newRow("full-width letters alone") << u"ａｂｃ"_s << none;
+    QTest::newRow("half- and full-width digits mixed") << u"1２"_s << Number(12);
+    QTest::newRow("full-width sign, half-width digits") << u"－5.5"_s << Number(-5.5);
+    QTest::newRow("full-width minus alone") << u"－"_s << none;
 
     // Sign and point.
     QTest::newRow("plus sign") << "+5" << Number(5);
@@ -112,7 +131,8 @@ void tst_common::numericValue_reads_leading_number_data()
     QTest::newRow("sign alone") << "-" << none;
     QTest::newRow("two signs") << "+-1" << none;
     QTest::newRow("sign after digits ends") << "5-3" << Number(5);
-    QTest::newRow("minus sign character is not a sign") << u"\u22125"_s << none;
+    QTest::newRow("minus sign character is a sign") << u"\u22125"_s << Number(-5);
+    QTest::newRow("minus sign character in the exponent") << u"1E\u22122"_s << Number(0.01);
     QTest::newRow("point alone") << "." << none;
     QTest::newRow("sign and point") << "-." << none;
     QTest::newRow("leading point") << ".5" << Number(0.5);
@@ -214,6 +234,8 @@ void tst_common::numericValue_long_texts_data()
     QTest::newRow("decimal tie kept over thousands of zeros")
         << u"9007199254740993."_s + zeros << 9007199254740992.0;
     QTest::newRow("long blank run") << QString(100'000, u' ') + u"5"_s << 5.0;
+    QTest::newRow("long ideographic space run") << QString(100'000, u'\u3000') + u"５"_s << 5.0;
+    QTest::newRow("a million full-width nines") << QString(1'000'000, u'９') << DBL_MAX;
     QTest::newRow("long exponent digit run") << u"1E"_s + zeros + u"3"_s << 1000.0;
 
     QTest::newRow("hexadecimal 2^1020") << u"&H1"_s + QString(255, u'0') << std::ldexp(1.0, 1020);

@@ -250,6 +250,7 @@ private slots:
     void phraseTheFileCannotHoldIsNotSaved();
     void listReReadsOnActivation();
     void doubleClickWithoutSelectionInsertsNothing();
+    void enterPicksTheFirstPhraseAtOnce();
     void phraseCutInsideACharacterIsSavedWhole_data();
     void phraseCutInsideACharacterIsSavedWhole();
     void phraseEditorAsksTheFileWhatItKeeps();
@@ -963,6 +964,27 @@ void tst_Settings::doubleClickWithoutSelectionInsertsNothing()
 
     QCOMPARE(f.box.content, u"keep"_s);
     QCOMPARE(f.box.changes, 0);
+}
+
+// Enter straight after opening, without an arrow key first, puts the first phrase in
+// as a double-click does; the list stays open.
+void tst_Settings::enterPicksTheFirstPhraseAtOnce()
+{
+    Fixture f;
+    f.ini.SetIniValue(PhraseKeys::usDic, u"lt1"_s, u"一つ目"_s);
+    f.ini.SetIniValue(PhraseKeys::usDic, u"lt2"_s, u"二つ目"_s);
+    f.box.content = u"[]"_s;
+    f.box.setSelection(1, 0);
+    usDic list(f.box, f.ini, f.answers.function());
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+
+    QTest::keyClick(child<QListWidget>(&list, "usDicList"), Qt::Key_Return);
+
+    QCOMPARE(f.box.content, u"[一つ目]"_s);
+    QCOMPARE(f.box.changes, 1);
+    QVERIFY(list.isVisible());
+    list.done(QDialog::Rejected);
 }
 
 QTEST_MAIN(tst_Settings)
