@@ -135,8 +135,8 @@ void MainWindow::fileOpen()
     }
     // The text, and its journal, give way only now that the file is read.
     endRecoveryJournal();
-    loadDocument(path, file);
     setDocumentPath(path);
+    loadDocument(path, file);
 }
 
 void MainWindow::fileSave()
