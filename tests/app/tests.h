@@ -131,3 +131,11 @@ private slots:
     void unwritableJournalIsToldOnce();
     void nothingWithoutALeftover();
 };
+
+class CommandLineTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void eachArgumentIsAFile_data();
+    void eachArgumentIsAFile();
+};
