@@ -125,9 +125,12 @@ void MainWindow::fileOpen()
 {
     if (!readyToReplaceDocument(Question::Buttons::YesNoCancel))
         return;
-    const FilePath path = m_prompts.chooseFile(this, ComdlgFile::Mode::Open);
-    if (path.isEmpty())
-        return;
+    if (const FilePath path = m_prompts.chooseFile(this, ComdlgFile::Mode::Open); !path.isEmpty())
+        openFile(path);
+}
+
+void MainWindow::openFile(const FilePath &path)
+{
     const DocumentFile file = readDocumentFile(path);
     if (file.status != DocumentFile::Status::Read) {
         tell(Texts::openFailed, file.error);
@@ -137,6 +140,20 @@ void MainWindow::fileOpen()
     endRecoveryJournal();
     setDocumentPath(path);
     loadDocument(path, file);
+}
+
+void MainWindow::openDroppedFiles(const QList<FilePath> &files)
+{
+    if (files.isEmpty() || !readyToReplaceDocument(Question::Buttons::YesNoCancel))
+        return;
+    openFile(files.first());
+    if (files.size() == 1)
+        return;
+    QStringList others;
+    for (const FilePath &file : files.mid(1))
+        others << file.displayName();
+    m_prompts.ask(this, {Texts::noticeTitle, Texts::othersNotOpened.arg(others.join(u'\n')),
+                         Question::Buttons::Ok, Question::Icon::Information});
 }
 
 void MainWindow::fileSave()

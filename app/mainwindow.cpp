@@ -15,6 +15,7 @@
 #include "settings/settingscommands.h"
 
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -62,6 +63,10 @@ void MainWindow::createControls()
     Text = new TextBox(client);
     Text->setAccessibleName(Texts::documentTextName);
     connect(Text, &TextBox::textEdited, this, &MainWindow::showCount);
+    // Opened once the drop is over: the file manager waits for its end meanwhile.
+    setAcceptDrops(true);
+    connect(Text, &TextBox::filesDropped, this, &MainWindow::openDroppedFiles,
+            Qt::QueuedConnection);
 
     title = new QLabel(Texts::untitled, client);
     title->setObjectName(QStringLiteral("title"));
@@ -304,6 +309,22 @@ void MainWindow::startUp()
 void MainWindow::shutDown()
 {
     writeColourComponents(m_ini, ColourKeys::setColor, ColourKeys::resetValues);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const QList<FilePath> files = droppedFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    QMetaObject::invokeMethod(
+        this, [this, files] { openDroppedFiles(files); }, Qt::QueuedConnection);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -70,6 +70,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -91,6 +93,10 @@ private:
     // File menu
     void fileNew();
     void fileOpen();
+    // Reads the file into the window, or tells why it cannot; after the question.
+    void openFile(const FilePath &path);
+    // Files dropped on the window: the first is opened as Open opens a file.
+    void openDroppedFiles(const QList<FilePath> &files);
     void fileSave();
     void fileSaveAs();
     void fileExit();

@@ -3,6 +3,7 @@
 #include "app/backgroundrelease.h"
 
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -136,6 +137,13 @@ bool typesNothing(const QKeyEvent *event)
 }
 
 } // namespace
+
+QList<FilePath> droppedFiles(const QMimeData *data)
+{
+    static const QString uriList = QStringLiteral("text/uri-list");
+    return data && data->hasFormat(uriList) ? localFilesOfUriList(data->data(uriList))
+                                            : QList<FilePath>();
+}
 
 struct TextBox::LineRun
 {
@@ -836,6 +844,34 @@ void TextBox::insertFromMimeData(const QMimeData *source)
     } else if (source->hasText()) {
         replaceSelection(source->text());
     }
+}
+
+void TextBox::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        QPlainTextEdit::dragEnterEvent(event);
+}
+
+void TextBox::dragMoveEvent(QDragMoveEvent *event)
+{
+    // Files go to no place in the text, so the caret does not follow them.
+    if (!droppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        QPlainTextEdit::dragMoveEvent(event);
+}
+
+void TextBox::dropEvent(QDropEvent *event)
+{
+    const QList<FilePath> files = droppedFiles(event->mimeData());
+    if (files.isEmpty()) {
+        QPlainTextEdit::dropEvent(event);
+        return;
+    }
+    event->acceptProposedAction();
+    emit filesDropped(files);
 }
 
 // The box's own menu offers the one level of undo that the Edit menu and the keys give,

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "common/editbox.h"
+#include "platform/filepath.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
 #include <memory>
 #include <vector>
+
+class QMimeData;
 
 // The document's edit box. It keeps the document's text exactly, line ends included:
 // QTextDocument turns every line end into a block break, so each break whose line end is
@@ -68,6 +71,9 @@ signals:
     // only where the text may have changed: never for an input-method event that left it
     // as it was. Also while the text is set afresh.
     void contentsChanged(int position, int removed, int added);
+    // Files dragged from a file manager and dropped on the box, to be opened rather than
+    // inserted; text dropped goes into the text as ever.
+    void filesDropped(const QList<FilePath> &files);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -75,6 +81,9 @@ protected:
     QMimeData *createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData *source) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     class BreakMark;
@@ -138,3 +147,6 @@ private:
     bool m_outsideTheStore = false;
     std::unique_ptr<LargeEdit> m_largeEdit; // the last edit, when it was large
 };
+
+// The local files that dragged data carries (a file manager's text/uri-list), if any.
+QList<FilePath> droppedFiles(const QMimeData *data);

@@ -81,6 +81,10 @@ inline const QString cutFileNotice =
     u"%1\r\nこのファイルは長すぎるため、全体の%2バイトのうち、先頭の%3バイトだけを"
     u"読み込みました。\r\n上書き保存すると残りの%4バイトは失われます。"
     u"保存の前に、失ってよいかを確認します。"_s;
+// Several files dropped at once: the first was opened; %1 lists the others, a line each.
+inline const QString othersNotOpened =
+    u"一度に開けるファイルは一つです。最初のファイルだけを開き、次のファイルは開いていません:"
+    u"\r\n%1"_s;
 inline const QString cutFileQuestion =
     u"このファイルは長すぎたため、先頭の57000バイトだけを読み込みました。\r\n"
     u"上書きすると、残りの%1バイトが失われます。\r\n保存しますか？"_s;

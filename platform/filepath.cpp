@@ -89,6 +89,28 @@ FilePath FilePath::childShownAs(const QString &shown) const
     return resolveShown(m_native.endsWith('/') ? m_native : m_native + '/', shown);
 }
 
+FilePath FilePath::fromFileUri(QByteArrayView uri)
+{
+    constexpr QByteArrayView scheme = "file://";
+    if (uri.size() < scheme.size() ||
+        QByteArrayView(uri.first(scheme.size())).compare(scheme, Qt::CaseInsensitive) != 0)
+        return {};
+    QByteArrayView rest = uri.sliced(scheme.size());
+    const qsizetype slash = rest.indexOf('/');
+    if (slash < 0)
+        return {};
+    const QByteArrayView host = rest.first(slash);
+    if (!host.isEmpty() && host.compare("localhost", Qt::CaseInsensitive) != 0)
+        return {};
+    return FilePath(QByteArray::fromPercentEncoding(rest.sliced(slash).toByteArray()));
+}
+
+QByteArray FilePath::fileUri() const
+{
+    // The characters RFC 3986 allows in a path as they are; every other byte encoded.
+    return "file://" + m_native.toPercentEncoding("/!$&'()*+,;=:@~");
+}
+
 FilePath FilePath::folder() const
 {
     const qsizetype slash = m_native.lastIndexOf('/');
@@ -115,6 +137,19 @@ std::optional<FileIdentity> identityOf(const FilePath &path)
     if (path.isEmpty() || stat(path.c_str(), &st) != 0)
         return std::nullopt;
     return FileIdentity{st.st_dev, st.st_ino};
+}
+
+QList<FilePath> localFilesOfUriList(QByteArrayView list)
+{
+    QList<FilePath> files;
+    for (QByteArrayView line : QByteArray(list.toByteArray()).split('\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        if (FilePath file = FilePath::fromFileUri(line); !file.isEmpty())
+            files << std::move(file);
+    }
+    return files;
 }
 
 bool fileExists(const FilePath &path)

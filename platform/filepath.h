@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QList>
+
 #include <optional>
 #include <sys/types.h>
 
@@ -38,6 +40,12 @@ public:
     // keeps paths as text; never for showing.
     QString text() const;
 
+    // The local file a file:// URI names (host empty or localhost), its percent-encoded
+    // bytes decoded as they are; empty for any other URI.
+    static FilePath fromFileUri(QByteArrayView uri);
+    // The file:// URI of an absolute path, its bytes percent-encoded where a URI needs it.
+    QByteArray fileUri() const;
+
     // The folder that holds the file ("." for a bare name) and the file's own name.
     FilePath folder() const;
     QByteArray fileName() const;
@@ -61,6 +69,10 @@ struct FileIdentity
 };
 
 std::optional<FileIdentity> identityOf(const FilePath &path);
+
+// The local files of a text/uri-list (RFC 2483: one URI a line, "#" lines comments), as
+// a file manager drags them; other URIs are left out.
+QList<FilePath> localFilesOfUriList(QByteArrayView list);
 
 // Whether something is at `path` (after its links).
 bool fileExists(const FilePath &path);

@@ -80,6 +80,8 @@ private slots:
     void lineEndsOfEveryCommand_data();
     void lineEndsOfEveryCommand();
     void cutFileIsToldOnce();
+    void droppedFilesAreOpened_data();
+    void droppedFilesAreOpened();
     void realQuestionBoxOnClosing();
     void fileDialogRemembersNameAndType();
 };

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -818,6 +819,85 @@ void FileCommandsTest::cutFileIsToldOnce()
     run(window, "mnuFileOpen");
     QVERIFY(user.asked.isEmpty());
     QCOMPARE(window.textBox()->text(), u"short"_s);
+}
+
+void FileCommandsTest::droppedFilesAreOpened_data()
+{
+    QTest::addColumn<QStringList>("dropped"); // names in the folder; "text:" for text
+    QTest::addColumn<bool>("unsaved");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("told"); // the titles of what was asked or told
+    const QString question = u"確認"_s;
+    const QString notice = u"お知らせ"_s;
+    using B = QMessageBox::StandardButton;
+    QTest::newRow("a file") << QStringList{u"a.txt"_s} << false << B::Yes << u"a"_s << u"a.txt"_s
+                            << QStringList{};
+    QTest::newRow("a file over unsaved text, No") << QStringList{u"a.txt"_s} << true << B::No
+                                                  << u"a"_s << u"a.txt"_s << QStringList{question};
+    QTest::newRow("a file over unsaved text, Cancel")
+        << QStringList{u"a.txt"_s} << true << B::Cancel << u"draft"_s << u"no title"_s
+        << QStringList{question};
+    QTest::newRow("two files") << QStringList{u"a.txt"_s, u"b\u3000c.txt"_s} << false << B::Yes
+                               << u"a"_s << u"a.txt"_s << QStringList{notice};
+    QTest::newRow("two files over unsaved text, No")
+        << QStringList{u"a.txt"_s, u"b\u3000c.txt"_s} << true << B::No << u"a"_s << u"a.txt"_s
+        << QStringList{question, notice};
+    QTest::newRow("text") << QStringList{u"text:文字"_s} << false << B::Yes << u"文字"_s
+                          << u"no title"_s << QStringList{};
+    QTest::newRow("text into unsaved text") << QStringList{u"text:文字"_s} << true << B::Yes
+                                            << u"文字draft"_s << u"no title"_s << QStringList{};
+}
+
+// A file dragged from a file manager opens as Open opens it; dragged text goes in.
+void FileCommandsTest::droppedFilesAreOpened()
+{
+    QFETCH(QStringList, dropped);
+    QFETCH(bool, unsaved);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QString, title);
+    QTemporaryDir folder;
+    writeFile(folder.filePath(u"a.txt"_s), "a");
+    writeFile(folder.filePath(u"b\u3000c.txt"_s), "b");
+    ScriptedUser user;
+    MainWindow window(Ini(folder.path()), FilePath(), user.prompts());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (unsaved)
+        type(window, u"draft"_s);
+    window.textBox()->setSelection(0, 0);
+    user.answers = {answer};
+
+    QMimeData data;
+    QByteArray uris;
+    for (const QString &name : dropped) {
+        if (name.startsWith(u"text:"))
+            data.setText(name.mid(5));
+        else
+            uris += FilePath::fromText(folder.filePath(name)).fileUri() + "\r\n";
+    }
+    if (!uris.isEmpty()) {
+        data.setData(u"text/uri-list"_s, uris);
+        data.setText(QString::fromLatin1(uris)); // as file managers offer it too
+    }
+    QWidget *target = window.textBox()->viewport();
+    const QPointF place(2, 2);
+    QDragEnterEvent enter(place.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(place, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &drop);
+    QCoreApplication::processEvents(); // the files open once the drop is over
+
+    QTEST(window.textBox()->text(), "text");
+    QCOMPARE(titleOf(window), title == u"no title" ? title : folder.filePath(title));
+    QStringList told;
+    for (const Question &question : user.asked)
+        told << question.title;
+    QTEST(told, "told");
+    if (told.endsWith(u"お知らせ"_s))
+        QVERIFY(user.asked.last().text.contains(folder.filePath(dropped.last())));
 }
 
 void FileCommandsTest::realQuestionBoxOnClosing()

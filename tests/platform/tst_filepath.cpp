@@ -97,6 +97,51 @@ private slots:
         QCOMPARE(file.folder().child(file.fileName()).native(),
                  path.startsWith('/') ? path : "./" + path);
     }
+
+    void fileUrisKeepEveryByte_data()
+    {
+        QTest::addColumn<QByteArray>("uri");
+        QTest::addColumn<QByteArray>("path"); // empty: no local file
+        QTest::addColumn<bool>("canonical");  // fileUri() of the path gives the URI back
+        QTest::newRow("plain") << "file:///tmp/a.txt"_ba
+                               << "/tmp/a.txt"_ba << true;
+        QTest::newRow("blank and percent") << "file:///tmp/a%20b%25.txt"_ba
+                                           << "/tmp/a b%.txt"_ba << true;
+        QTest::newRow("Japanese in UTF-8") << "file:///%E6%97%A5.txt"_ba
+                                           << "/\xe6\x97\xa5.txt"_ba << true;
+        QTest::newRow("not UTF-8") << "file:///x/%93%FA%FF"_ba
+                                   << "/x/\x93\xfa\xff"_ba << true;
+        QTest::newRow("localhost") << "file://localhost/a"_ba
+                                   << "/a"_ba << false;
+        QTest::newRow("scheme in capitals") << "FILE:///a"_ba
+                                            << "/a"_ba << false;
+        QTest::newRow("another host") << "file://elsewhere/a"_ba << QByteArray() << false;
+        QTest::newRow("another scheme") << "https://example.org/a"_ba << QByteArray() << false;
+        QTest::newRow("no path") << "file://"_ba << QByteArray() << false;
+    }
+
+    void fileUrisKeepEveryByte()
+    {
+        QFETCH(QByteArray, uri);
+        QFETCH(QByteArray, path);
+        QFETCH(bool, canonical);
+        QCOMPARE(FilePath::fromFileUri(uri).native(), path);
+        if (canonical)
+            QCOMPARE(FilePath(path).fileUri(), uri);
+    }
+
+    void uriListGivesItsLocalFiles()
+    {
+        const QByteArray list = "# dragged from a file manager\r\n"
+                                "file:///a%20b.txt\r\n"
+                                "https://example.org/c.txt\r\n"
+                                "\r\n"
+                                "file:///%93%FA\n"_ba;
+        const QList<FilePath> files = localFilesOfUriList(list);
+        QCOMPARE(files.size(), 2);
+        QCOMPARE(files[0].native(), "/a b.txt"_ba);
+        QCOMPARE(files[1].native(), "/\x93\xfa"_ba);
+    }
 };
 
 static RegisterTest<FilePathTest> registerFilePathTest;
