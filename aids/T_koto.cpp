@@ -18,14 +18,18 @@ T_koto::T_koto(EditBox &box, QWidget *owner)
     for (const Proverb &entry : proverbs)
         list->addItem(entry.proverb.toString());
 
-    // The list takes the upper two thirds, the meaning the lower third; the list is as
-    // wide as its longest proverb.
+    // The list takes the upper two thirds, the meaning the lower third; both are at least
+    // as wide as the longest proverb and fill the window, which may be wider for its title.
     const int frame = 2 * list->frameWidth();
     const int width = list->sizeHintForColumn(0) + list->verticalScrollBar()->sizeHint().width() +
                       frame + list->fontMetrics().height();
     const int listHeight = list->sizeHintForRow(0) * 14 + frame;
-    list->setFixedSize(width, listHeight);
-    ui->imi->setFixedSize(width, listHeight / 2);
+    list->setFixedHeight(listHeight);
+    ui->imi->setFixedHeight(listHeight / 2);
+    for (QWidget *part : std::initializer_list<QWidget *>{list, ui->imi}) {
+        part->setMinimumWidth(width);
+        part->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
 
     // The list goes by the window's caption, as nothing else captions it.
     list->setAccessibleName(windowTitle());

@@ -16,7 +16,8 @@ t_kao::t_kao(EditBox &box, QWidget *owner)
     for (QStringView emoticon : emoticons)
         ui->ListKao->addItem(emoticon.toString());
 
-    // Narrow and tall: every emoticon in view at once, without a scroll bar.
+    // Narrow and tall: every emoticon in view at once, without a scroll bar. The list
+    // fills the window, which may be wider than the rows for its title.
     QListWidget *list = ui->ListKao;
     const int frame = 2 * list->frameWidth();
     int rows = 0;
@@ -24,7 +25,9 @@ t_kao::t_kao(EditBox &box, QWidget *owner)
         rows += list->sizeHintForRow(row);
     const int width = std::max(list->sizeHintForColumn(0) + list->fontMetrics().height() * 2,
                                list->fontMetrics().height() * 10);
-    list->setFixedSize(width + frame, rows + frame);
+    list->setMinimumWidth(width + frame);
+    list->setFixedHeight(rows + frame);
+    list->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
     // The list is the whole window; it goes by the window's caption.
     list->setAccessibleName(windowTitle());

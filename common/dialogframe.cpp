@@ -1,8 +1,11 @@
 #include "dialogframe.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -102,11 +105,12 @@ QRect scaled(const QRect &rect, double across, double down)
             scaled(rect.top() + rect.height(), down) - top};
 }
 
-// Stretches a dialog laid out by position until every control fits its text.
-QSize stretchToFit(QDialog &dialog, QSize drawnSize)
+// Stretches a dialog laid out by position until every control fits its text and the
+// dialog is `leastWidth` wide.
+QSize stretchToFit(QDialog &dialog, QSize drawnSize, int leastWidth)
 {
     const std::vector<QWidget *> placed = placedControls(dialog);
-    double across = 1.0;
+    double across = stretchFor(leastWidth, drawnSize.width());
     for (const QWidget *widget : placed)
         across = std::max(across, stretchFor(need(widget).width(), widget->width()));
     double down = 1.0;
@@ -135,12 +139,25 @@ void setFixedDialogFrame(QDialog &dialog, QSize leastSize)
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint);
     dialog.setSizeGripEnabled(false);
+    // The title bar is set in the desktop's interface font, whatever font the dialog's
+    // contents take.
+    const int titleWidth = titleBarWidth(dialog.windowTitle(), QApplication::font());
     QSize size;
     if (QLayout *layout = dialog.layout()) {
         layout->activate();
-        size = dialog.sizeHint().expandedTo(leastSize);
+        size = dialog.sizeHint().expandedTo(leastSize).expandedTo({titleWidth, 0});
     } else {
-        size = stretchToFit(dialog, leastSize);
+        size = stretchToFit(dialog, leastSize, titleWidth);
     }
     dialog.setFixedSize(size);
+}
+
+int titleBarWidth(const QString &title, const QFont &font)
+{
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetricsF metrics(bold);
+    // The icon and three buttons on each side of the caption, and the bar's padding.
+    constexpr int linesBeside = 10;
+    return int(std::ceil(metrics.horizontalAdvance(title) + linesBeside * metrics.height()));
 }

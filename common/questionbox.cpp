@@ -1,5 +1,28 @@
 #include "questionbox.h"
 
+#include "common/dialogframe.h"
+
+#include <QDialogButtonBox>
+#include <QLayout>
+
+namespace {
+
+// QMessageBox fixes its size at what its layout needs each time it lays itself out, with
+// no thought for the title bar: a short text gives a box too narrow for its title. The
+// row of buttons spans the box, so its least width makes the layout, and the box, as
+// wide as the title needs.
+void makeRoomForTitle(QMessageBox &box)
+{
+    auto *buttons = box.findChild<QDialogButtonBox *>();
+    if (!buttons || !box.layout())
+        return;
+    const QMargins around = box.contentsMargins() + box.layout()->contentsMargins();
+    buttons->setMinimumWidth(titleBarWidth(box.windowTitle(), box.font()) - around.left() -
+                             around.right());
+}
+
+} // namespace
+
 QMessageBox::StandardButton showQuestion(QWidget *parent, const Question &question)
 {
     QMessageBox box(parent);
@@ -31,6 +54,7 @@ QMessageBox::StandardButton showQuestion(QWidget *parent, const Question &questi
         box.setStandardButtons(QMessageBox::Ok);
         break;
     }
+    makeRoomForTitle(box);
     box.exec();
     const auto chosen = box.standardButton(box.clickedButton());
     if (chosen != QMessageBox::NoButton)

@@ -39,7 +39,8 @@ private slots:
 };
 
 // Every window at interface fonts from 9 to 14 points: each caption, button and row
-// has the room its text needs, and every menu title shows.
+// has the room its text needs, every menu title shows, and the window is as wide as its
+// title bar needs for the whole title.
 class FitTest : public QObject
 {
     Q_OBJECT
@@ -50,6 +51,11 @@ private slots:
     void everyTextFits_data();
     void everyTextFits();
     void fileDialogShowsEveryColumn();
+    void listsFillTheirWindowAcross_data();
+    void listsFillTheirWindowAcross();
+    void placedDialogStretchesForItsTitle();
+    void messageBoxShowsItsWholeTitle_data();
+    void messageBoxShowsItsWholeTitle();
 
 private:
     QFont m_font;

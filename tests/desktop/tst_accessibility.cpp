@@ -263,26 +263,52 @@ void AccessibilityTest::enterPicksTheSelectedRow_data()
 {
     QTest::addColumn<WindowFactory>("make");
     QTest::addColumn<QString>("list");
-    QTest::addColumn<int>("row");
+    QTest::addColumn<QTestEventList>("keys");
     QTest::addColumn<QString>("inserted");
     QTest::addColumn<bool>("closes");
 
-    QTest::newRow("emoticon") << tool<t_kao>() << u"ListKao"_s << 12 << emoticons[12].toString()
-                              << true;
-    QTest::newRow("proverb") << tool<T_koto>() << u"kotowaza"_s << 2
-                             << proverbs[2].proverb.toString() << true;
-    QTest::newRow("user phrase") << WindowFactory([](Fixture &f) {
-        writePhrases(f.ini, {u"一つ目"_s, u"二つ目"_s});
-        return std::make_unique<usDic>(f.box, f.ini, f.ask);
-    }) << u"usDicList"_s << 1 << u"二つ目"_s
-                                 << false;
+    const struct
+    {
+        const char *name;
+        WindowFactory make;
+        QString list;
+        QString first;
+        int row;
+        QString atRow;
+        bool closes;
+    } lists[] = {
+        {"emoticon", tool<t_kao>(), u"ListKao"_s, emoticons[0].toString(), 12,
+         emoticons[12].toString(), true},
+        {"proverb", tool<T_koto>(), u"kotowaza"_s, proverbs[0].proverb.toString(), 2,
+         proverbs[2].proverb.toString(), true},
+        {"user phrase",
+         [](Fixture &f) {
+             writePhrases(f.ini, {u"一つ目"_s, u"二つ目"_s});
+             return std::make_unique<usDic>(f.box, f.ini, f.ask);
+         },
+         u"usDicList"_s, u"一つ目"_s, 1, u"二つ目"_s, false},
+    };
+    for (const auto &l : lists) {
+        QTest::addRow("%s, the row it opens on", l.name)
+            << l.make << l.list << QTestEventList() << l.first << l.closes;
+        QTestEventList down;
+        for (int i = 0; i < l.row; ++i)
+            down.addKeyClick(Qt::Key_Down);
+        QTest::addRow("%s, a row moved to with the arrow keys", l.name)
+            << l.make << l.list << down << l.atRow << l.closes;
+        // The row stays current; nothing is picked.
+        QTestEventList clear;
+        clear.addKeyClick(Qt::Key_Space, Qt::ControlModifier);
+        QTest::addRow("%s, the selection cleared with Ctrl+Space", l.name)
+            << l.make << l.list << clear << QString() << false;
+    }
 }
 
 void AccessibilityTest::enterPicksTheSelectedRow()
 {
     QFETCH(WindowFactory, make);
     QFETCH(QString, list);
-    QFETCH(int, row);
+    QFETCH(QTestEventList, keys);
     QFETCH(QString, inserted);
     QFETCH(bool, closes);
     Fixture f;
@@ -291,18 +317,15 @@ void AccessibilityTest::enterPicksTheSelectedRow()
     QVERIFY(rows);
     rows->setFocus();
 
-    // A row that is current but not chosen is not picked.
-    rows->setCurrentRow(0, QItemSelectionModel::NoUpdate);
-    QTest::keyClick(rows, Qt::Key_Return);
-    QCOMPARE(f.box.changes, 0);
-    QVERIFY(window->isVisible());
-
-    QTest::keyClick(rows, Qt::Key_Home);
-    for (int i = 0; i < row; ++i)
-        QTest::keyClick(rows, Qt::Key_Down);
+    // The list opens on its first row, current and selected, so that Enter picks it.
+    QCOMPARE(rows->currentRow(), 0);
+    QVERIFY(rows->currentItem()->isSelected());
+    keys.simulate(rows);
+    if (inserted.isNull())
+        QVERIFY(rows->selectedItems().isEmpty());
     QTest::keyClick(rows, Qt::Key_Return);
     QCOMPARE(f.box.content, inserted);
-    QCOMPARE(f.box.changes, 1);
+    QCOMPARE(f.box.changes, inserted.isNull() ? 0 : 1);
     QCOMPARE(window->isVisible(), !closes);
 }
 

@@ -4,8 +4,14 @@
 #include "desktoptests.h"
 #include "desktopwindows.h"
 
+#include "aids/T_koto.h"
+#include "aids/t_kao.h"
 #include "app/comdlgfile.h"
 #include "app/fonts.h"
+#include "app/texts.h"
+#include "common/dialogframe.h"
+#include "common/questionbox.h"
+#include "settings/settingstexts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -69,6 +75,14 @@ QSize textNeed(const QWidget *widget)
     return {};
 }
 
+// The interface font at `points`, as a user sets it on the desktop.
+void setInterfacePoints(int points)
+{
+    QFont font = QApplication::font();
+    font.setPointSize(points);
+    QApplication::setFont(font);
+}
+
 } // namespace
 
 void FitTest::initTestCase()
@@ -101,9 +115,7 @@ void FitTest::everyTextFits()
 {
     QFETCH(WindowFactory, make);
     QFETCH(int, points);
-    QFont font = QApplication::font();
-    font.setPointSize(points);
-    QApplication::setFont(font);
+    setInterfacePoints(points);
     Fixture f;
     const std::unique_ptr<QWidget> window = showWindow(f, make);
 
@@ -123,6 +135,14 @@ void FitTest::everyTextFits()
                           .arg(need.width())
                           .arg(need.height());
         }
+    }
+
+    // The window manager's title bar shows the whole title.
+    const int titleNeed = titleBarWidth(window->windowTitle(), QApplication::font());
+    if (window->width() < titleNeed) {
+        faults << u"title \"%1\" shows in %2, needs %3"_s.arg(window->windowTitle())
+                      .arg(window->width())
+                      .arg(titleNeed);
     }
 
     // Every menu title shows on the bar, none behind the bar's extension button.
@@ -196,6 +216,115 @@ void FitTest::fileDialogShowsEveryColumn()
     QDir::setCurrent(previous);
     QVERIFY(answered);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+}
+
+void FitTest::listsFillTheirWindowAcross_data()
+{
+    QTest::addColumn<WindowFactory>("make");
+    QTest::addColumn<QStringList>("controls");
+    QTest::addColumn<int>("points");
+    // Windows that may be wider than their rows need, for their title.
+    for (int points : {9, 14}) {
+        QTest::addRow("t_kao at %d pt", points)
+            << tool<t_kao>() << QStringList{u"ListKao"_s} << points;
+        QTest::addRow("T_koto at %d pt", points)
+            << tool<T_koto>() << QStringList{u"kotowaza"_s, u"imi"_s} << points;
+    }
+}
+
+void FitTest::listsFillTheirWindowAcross()
+{
+    QFETCH(WindowFactory, make);
+    QFETCH(QStringList, controls);
+    QFETCH(int, points);
+    setInterfacePoints(points);
+    Fixture f;
+    const std::unique_ptr<QWidget> window = showWindow(f, make);
+
+    // No strip of bare window beside a list.
+    for (const QString &name : controls) {
+        const auto *control = window->findChild<QWidget *>(name);
+        QVERIFY2(control, qPrintable(name));
+        QCOMPARE(control->x(), 0);
+        QCOMPARE(control->width(), window->width());
+    }
+}
+
+void FitTest::placedDialogStretchesForItsTitle()
+{
+    setInterfacePoints(9);
+    // Drawn narrower than its title: one short button placed by position.
+    QDialog dialog;
+    dialog.setWindowTitle(u"題名が窓よりずっと長い小さな窓"_s);
+    auto *button = new QPushButton(u"OK"_s, &dialog);
+    button->setGeometry(60, 10, 30, 24);
+    setFixedDialogFrame(dialog, QSize(100, 44));
+
+    const int needed = titleBarWidth(dialog.windowTitle(), QApplication::font());
+    QVERIFY2(
+        dialog.width() >= needed,
+        qPrintable(u"the dialog is %1 wide, its title needs %2"_s.arg(dialog.width()).arg(needed)));
+    // Stretched as a whole, across only: the button keeps its place in the arrangement,
+    // from 60 to 90 hundredths of the width, give or take the pixel of rounding.
+    const double across = dialog.width() / 100.0;
+    QVERIFY(std::abs(button->x() - 60 * across) <= 1);
+    QVERIFY(std::abs(button->x() + button->width() - 90 * across) <= 1);
+    QCOMPARE(dialog.height(), 44);
+}
+
+Q_DECLARE_METATYPE(Question)
+
+void FitTest::messageBoxShowsItsWholeTitle_data()
+{
+    QTest::addColumn<Question>("question");
+    QTest::addColumn<int>("points");
+    // The program's titles, most of them over a text narrower than the title.
+    const struct
+    {
+        const char *name;
+        Question question;
+    } boxes[] = {
+        {"file information of an untitled document",
+         {Texts::fileInformationTitle, Texts::characterCountLabel + u"0\n"_s + Texts::untitled,
+          Question::Buttons::Ok, Question::Icon::Information}},
+        {"confirmation of one line",
+         {Question::confirmTitle, u"保存しますか？"_s, Question::Buttons::YesNo,
+          Question::Icon::Question}},
+        {"error",
+         {Texts::errorTitle, Texts::openFailed, Question::Buttons::Ok, Question::Icon::Warning}},
+        {"long title over a short text",
+         {SettingsTexts::usDicsetCaption, u"「」"_s, Question::Buttons::Ok,
+          Question::Icon::Warning}},
+    };
+    for (const auto &box : boxes) {
+        for (int points : {9, 11, 14})
+            QTest::addRow("%s at %d pt", box.name, points) << box.question << points;
+    }
+}
+
+void FitTest::messageBoxShowsItsWholeTitle()
+{
+    QFETCH(Question, question);
+    QFETCH(int, points);
+    setInterfacePoints(points);
+
+    // The box as it shows while the program waits for an answer.
+    int shown = -1;
+    int needed = 0;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (QTest::qWaitForWindowExposed(box)) {
+            shown = box->width();
+            needed = titleBarWidth(question.title, box->font());
+        }
+        box->reject();
+    });
+    showQuestion(nullptr, question);
+    QVERIFY2(shown >= 0, "no message box showed");
+    QVERIFY2(shown >= needed,
+             qPrintable(u"the box is %1 wide, its title needs %2"_s.arg(shown).arg(needed)));
 }
 
 static RegisterTest<FitTest> registerFitTest;
