@@ -46,8 +46,14 @@ MainWindow::SaveResult MainWindow::SaveProc(const FilePath &path)
     const bool overCutFile = m_cutFile && identityOf(path) == m_cutFile;
     if (overCutFile && !confirmCuttingFile())
         return SaveResult::Declined;
+    if (!confirmOverwritingChange(path))
+        return SaveResult::Declined;
 
-    if (const FileError error = writeFileAtomically(path, bytes); error.failed()) {
+    const FileError error = writeFileAtomically(path, bytes);
+    // Written or not, the file is as this save left it, which the user chose to replace.
+    if (path == documentFile())
+        rememberFileOnDisk(path);
+    if (error.failed()) {
         tell(Texts::saveFailed, error);
         return SaveResult::Failed;
     }
@@ -78,8 +84,10 @@ MainWindow::SaveResult MainWindow::saveAs()
         return SaveResult::Cancelled;
     const SaveResult result = SaveProc(path);
     // The document is now the chosen file, so that the next Save writes there.
-    if (result == SaveResult::Saved)
+    if (result == SaveResult::Saved) {
         setDocumentPath(path);
+        rememberFileOnDisk(path);
+    }
     return result;
 }
 

@@ -214,6 +214,7 @@ void MainWindow::loadDocument(const FilePath &path, const DocumentFile &file)
     m_encoding = file.document.encoding;
     m_cutFile = file.isCut() ? std::optional(file.identity) : std::nullopt;
     m_bytesNotRead = file.fileSize - file.bytesRead;
+    rememberFileOnDisk(path);
     if (file.isCut()) {
         const QString notice = Texts::cutFileNotice.arg(
             path.displayName(), QString::number(file.fileSize), QString::number(file.bytesRead),
@@ -253,6 +254,8 @@ bool MainWindow::restoreDocument(const JournalState &state)
     else
         load();
     setDocumentPath(state.title);
+    // What the file held when the text was journaled is not known.
+    m_fileAsRead = m_fileAsTold = std::nullopt;
     m_encoding = state.encoding;
     m_cutFile = state.cutFile;
     m_bytesNotRead = state.bytesNotRead;
@@ -309,6 +312,14 @@ void MainWindow::startUp()
 void MainWindow::shutDown()
 {
     writeColourComponents(m_ini, ColourKeys::setColor, ColourKeys::resetValues);
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // Checked once the activation is over, as the check may ask a question.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        QMetaObject::invokeMethod(this, &MainWindow::noticeChangeOnDisk, Qt::QueuedConnection);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)

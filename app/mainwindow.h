@@ -70,6 +70,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -111,6 +112,13 @@ private:
     // Asks before a save over the file that was cut at the length limit.
     bool confirmCuttingFile();
 
+    // The document's file changed or gone by another program's doing (diskchanges.cpp):
+    // told as the window is activated, with the offer to read it again; a save over a
+    // change asks first.
+    void noticeChangeOnDisk();
+    bool confirmOverwritingChange(const FilePath &path);
+    void rememberFileOnDisk(const FilePath &path);
+
     // Edit, View and Help menus
     void enableEditItems();
     void editCut();
@@ -138,4 +146,9 @@ private:
     // The file the text was cut from at the length limit, and the bytes not read.
     std::optional<FileIdentity> m_cutFile;
     qint64 m_bytesNotRead = 0;
+    // The document's file as it was last read or saved, and as the user was last told of
+    // it; nothing while the document has no file of its own.
+    std::optional<FileStamp> m_fileAsRead;
+    std::optional<FileStamp> m_fileAsTold;
+    bool m_noticing = false;
 };

@@ -81,6 +81,19 @@ inline const QString cutFileNotice =
     u"%1\r\nこのファイルは長すぎるため、全体の%2バイトのうち、先頭の%3バイトだけを"
     u"読み込みました。\r\n上書き保存すると残りの%4バイトは失われます。"
     u"保存の前に、失ってよいかを確認します。"_s;
+// The document's file, %1, changed or gone by another program's doing.
+inline const QString changedOnDisk =
+    u"%1\r\nこのファイルは、ほかのプログラムによって変更されました。\r\n読み込み直しますか？"_s;
+inline const QString changedOnDiskUnsaved =
+    u"%1\r\nこのファイルは、ほかのプログラムによって変更されました。\r\n"
+    u"読み込み直すと、この文書の保存されていない変更は失われます。読み込み直しますか？"_s;
+inline const QString goneFromDisk =
+    u"%1\r\nこのファイルは、ほかのプログラムによって削除されたか、名前が変えられました。\r\n"
+    u"文字は画面に残っています。保存すると、このファイルを作り直します。"_s;
+inline const QString overwriteChangeQuestion =
+    u"%1\r\nこのファイルは、読み込んだ後にほかのプログラムによって変更されています。\r\n"
+    u"上書きすると、その変更は失われます。上書きしますか？"_s;
+
 // Several files dropped at once: the first was opened; %1 lists the others, a line each.
 inline const QString othersNotOpened =
     u"一度に開けるファイルは一つです。最初のファイルだけを開き、次のファイルは開いていません:"

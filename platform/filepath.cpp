@@ -139,6 +139,16 @@ std::optional<FileIdentity> identityOf(const FilePath &path)
     return FileIdentity{st.st_dev, st.st_ino};
 }
 
+std::optional<FileStamp> stampOf(const FilePath &path)
+{
+    struct stat st;
+    if (path.isEmpty() || stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileStamp{{st.st_dev, st.st_ino},
+                     qint64(st.st_size),
+                     qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
 QList<FilePath> localFilesOfUriList(QByteArrayView list)
 {
     QList<FilePath> files;

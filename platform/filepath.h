@@ -74,6 +74,20 @@ std::optional<FileIdentity> identityOf(const FilePath &path);
 // a file manager drags them; other URIs are left out.
 QList<FilePath> localFilesOfUriList(QByteArrayView list);
 
+// A file as it stood: which file, how long and when last changed, so that a change made
+// by another program since shows.
+struct FileStamp
+{
+    FileIdentity identity;
+    qint64 size = 0;
+    qint64 modifiedNs = 0; // the last change of its contents, in nanoseconds
+
+    friend bool operator==(const FileStamp &, const FileStamp &) = default;
+};
+
+// The stamp of the file at `path` (after its links), or nothing when there is none.
+std::optional<FileStamp> stampOf(const FilePath &path);
+
 // Whether something is at `path` (after its links).
 bool fileExists(const FilePath &path);
 

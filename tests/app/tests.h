@@ -82,6 +82,8 @@ private slots:
     void cutFileIsToldOnce();
     void droppedFilesAreOpened_data();
     void droppedFilesAreOpened();
+    void changesOnDiskAreTold_data();
+    void changesOnDiskAreTold();
     void realQuestionBoxOnClosing();
     void fileDialogRemembersNameAndType();
 };

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -898,6 +899,106 @@ void FileCommandsTest::droppedFilesAreOpened()
     QTEST(told, "told");
     if (told.endsWith(u"お知らせ"_s))
         QVERIFY(user.asked.last().text.contains(folder.filePath(dropped.last())));
+}
+
+namespace {
+
+// Makes `window` the active window, as a click on it does, and lets it react.
+void activate(MainWindow &window)
+{
+    QApplication::setActiveWindow(nullptr);
+    QCoreApplication::processEvents();
+    QApplication::setActiveWindow(&window);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+void FileCommandsTest::changesOnDiskAreTold_data()
+{
+    QTest::addColumn<QString>("change"); // what another program does to the file
+    QTest::addColumn<bool>("unsaved");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<QString>("told"); // a part of the message, or nothing
+    using B = QMessageBox::StandardButton;
+    QTest::newRow("nothing") << u"none"_s << false << B::Yes << u"mine"_s << false << QString();
+    QTest::newRow("rewritten, Yes reads it again")
+        << u"rewrite"_s << false << B::Yes << u"theirs"_s << false << u"変更されました"_s;
+    QTest::newRow("rewritten, No keeps the text")
+        << u"rewrite"_s << false << B::No << u"mine"_s << false << u"変更されました"_s;
+    QTest::newRow("rewritten under unsaved text, Yes")
+        << u"rewrite"_s << true << B::Yes << u"theirs"_s << false << u"保存されていない変更"_s;
+    QTest::newRow("rewritten under unsaved text, No")
+        << u"rewrite"_s << true << B::No << u"mine+"_s << true << u"保存されていない変更"_s;
+    QTest::newRow("replaced by a new file")
+        << u"replace"_s << false << B::Yes << u"theirs"_s << false << u"変更されました"_s;
+    QTest::newRow("deleted: the text stays, to be saved")
+        << u"delete"_s << false << B::Ok << u"mine"_s << true << u"削除されたか"_s;
+}
+
+// A change another program made to the document's file shows as the window is next
+// activated, once; a save over a change asks before it writes.
+void FileCommandsTest::changesOnDiskAreTold()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, unsaved);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QString, told);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"doc.txt"_s);
+    writeFile(path, "mine");
+    ScriptedUser user;
+    MainWindow window(Ini(folder.path()), FilePath::fromText(path), user.prompts());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    activate(window);
+    QVERIFY(user.asked.isEmpty());
+    if (unsaved)
+        type(window, u"+"_s);
+
+    if (change == u"rewrite") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        file.write("theirs");
+    } else if (change == u"replace") {
+        writeFile(path + u".new"_s, "theirs");
+        QVERIFY(::rename(QFile::encodeName(path + u".new"_s), QFile::encodeName(path)) == 0);
+    } else if (change == u"delete") {
+        QVERIFY(QFile::remove(path));
+    }
+    user.answers = {answer};
+    activate(window);
+    activate(window); // told once, not at every activation
+    QTEST(window.textBox()->text(), "text");
+    QTEST(window.textBox()->isModified(), "modified");
+    QCOMPARE(user.asked.size(), told.isEmpty() ? 0 : 1);
+    if (!told.isEmpty())
+        QVERIFY2(user.asked.first().text.contains(told), qPrintable(user.asked.first().text));
+    QCOMPARE(titleOf(window), path);
+
+    // Saving over what the other program wrote asks first; No writes nothing.
+    const QByteArray onDisk = change == u"delete" ? QByteArray("<missing>") : fileContents(path);
+    user.asked.clear();
+    type(window, u"!"_s);
+    const bool overTheirs =
+        change != u"none" && change != u"delete" && window.textBox()->text() != u"theirs!";
+    user.answers = {QMessageBox::No};
+    run(window, "mnuFileSave");
+    QCOMPARE(user.asked.size(), overTheirs ? 1 : 0);
+    if (overTheirs) {
+        QVERIFY(user.asked.first().text.contains(u"上書きしますか"_s));
+        QCOMPARE(fileContents(path), onDisk);
+        user.answers = {QMessageBox::Yes};
+        run(window, "mnuFileSave");
+    }
+    QCOMPARE(fileContents(path), window.textBox()->text().toUtf8() + "\r\n");
+    QVERIFY(!window.textBox()->isModified());
+    // Saved, the file is the document's again: no question at the next activation.
+    user.asked.clear();
+    activate(window);
+    QVERIFY(user.asked.isEmpty());
 }
 
 void FileCommandsTest::realQuestionBoxOnClosing()

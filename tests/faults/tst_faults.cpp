@@ -210,8 +210,12 @@ void FaultsTest::failedSaveLosesNothing()
     }
 
     run(*window, "mnuFileSave");
-    QCOMPARE(user.asked.size(), 1);
-    const Question told = user.asked.first();
+    // Over what another program put in the file's place, the save asks first (Yes).
+    const bool replaced = fault.startsWith(u"now ");
+    QCOMPARE(user.asked.size(), replaced ? 2 : 1);
+    if (replaced)
+        QVERIFY(user.asked.first().text.contains(u"上書きしますか"_s));
+    const Question told = user.asked.last();
     QCOMPARE(told.title, Texts::errorTitle);
     QVERIFY2(told.text.startsWith(Texts::saveFailed + u'\n' + path + u'\n'), qPrintable(told.text));
     QVERIFY(window->textBox()->isModified());
@@ -244,7 +248,8 @@ void FaultsTest::fileChangedSinceOpenIsWrittenAnew_data()
     QTest::newRow("replaced by a link, which stays a link") << u"link"_s;
 }
 
-// Saving writes the text to the document's path, whatever stands there now.
+// Saving writes the text to the document's path, whatever stands there now; over what
+// another program put there, once the user agrees.
 void FaultsTest::fileChangedSinceOpenIsWrittenAnew()
 {
     QFETCH(QString, change);
@@ -265,7 +270,9 @@ void FaultsTest::fileChangedSinceOpenIsWrittenAnew()
         QVERIFY(QFile::link(u"other.txt"_s, path));
     }
     run(window, "mnuFileSave");
-    QVERIFY(user.asked.isEmpty());
+    QCOMPARE(user.asked.size(), change == u"removed" ? 0 : 1);
+    if (!user.asked.isEmpty())
+        QVERIFY(user.asked.first().text.contains(u"上書きしますか"_s));
     QVERIFY(!window.textBox()->isModified());
     QCOMPARE(fileContents(path), "old and new\r\n"_ba);
     QCOMPARE(QFileInfo(path).isSymLink(), change == u"link");
@@ -321,7 +328,7 @@ void FaultsTest::settingsFileFaults()
     user.answer = QMessageBox::No;
     QVERIFY(window->close());
     QTRY_VERIFY(!alive);
-    QVERIFY(user.asked.isEmpty());
+    QVERIFY2(user.asked.isEmpty(), qPrintable(user.asked.value(0).text));
 
     if (fault == u"folder") {
         QVERIFY(QFileInfo(ini).isDir());

@@ -136,8 +136,15 @@ void KillRecoveryTest::killedSessionLeavesItsLastEdit()
             const QString slotState = state + QString::number(slot);
             QDir(slotState).removeRecursively();
             QFile::remove(reportFile + QString::number(slot));
-            pids[slot] = startSession(slotState, work, round, reportFile + QString::number(slot),
-                                      round % 3 == 0 ? lfFile : QString());
+            // Each session has files of its own, which no other one changes under it.
+            const QString slotWork = work + QString::number(slot);
+            QVERIFY(QDir().mkpath(slotWork));
+            const QString slotFile = slotWork + u"/lf.txt"_s;
+            QFile::remove(slotFile);
+            QVERIFY(QFile::copy(lfFile, slotFile));
+            pids[slot] =
+                startSession(slotState, slotWork, round, reportFile + QString::number(slot),
+                             round % 3 == 0 ? slotFile : QString());
             QVERIFY(pids[slot] > 0);
             // Most kills fall into the editing, some into the start.
             deaths.emplace_back(random.bounded(10) ? started + random.bounded(span - started)
