@@ -229,12 +229,13 @@ void MainWindow::keepRecoveryJournal(const QString &folder, JournalIo io)
     delete m_recovery;
     m_recovery = new DocumentRecovery(
         *Text, [this] { return documentState(); }, folder, std::move(io), this);
-    // Told once the edit is done: a message box must not run inside the box's change.
+    // Told once the edit is done, without taking the keyboard: the keys typed meanwhile
+    // belong to the text.
     connect(
         m_recovery, &DocumentRecovery::failed, this,
         [this](const QString &reason) {
-            m_prompts.ask(this, {Texts::errorTitle, Texts::journalFailed + u'\n' + reason,
-                                 Question::Buttons::Ok, Question::Icon::Warning});
+            m_prompts.notify(this, {Texts::errorTitle, Texts::journalFailed + u'\n' + reason,
+                                    Question::Buttons::Ok, Question::Icon::Warning});
         },
         Qt::QueuedConnection);
 }

@@ -17,7 +17,8 @@ class TextBox;
 struct DocumentPrompts
 {
     AskFunction ask = showQuestion;
-    FileChooser chooseFile = {}; // empty: the window's own file dialog
+    FileChooser chooseFile = {};        // empty: the window's own file dialog
+    NoticeFunction notify = showNotice; // a notice that leaves the keyboard to the window
 };
 
 // The document window `main`: the edit box `Text`, the status labels `title` (the

@@ -2,6 +2,7 @@
 
 #include "common/dialogframe.h"
 
+#include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QLayout>
 
@@ -21,11 +22,8 @@ void makeRoomForTitle(QMessageBox &box)
                              around.right());
 }
 
-} // namespace
-
-QMessageBox::StandardButton showQuestion(QWidget *parent, const Question &question)
+void setUp(QMessageBox &box, const Question &question)
 {
-    QMessageBox box(parent);
     box.setWindowTitle(question.title);
     box.setText(question.text);
     switch (question.icon) {
@@ -55,9 +53,35 @@ QMessageBox::StandardButton showQuestion(QWidget *parent, const Question &questi
         break;
     }
     makeRoomForTitle(box);
+}
+
+} // namespace
+
+QMessageBox::StandardButton showQuestion(QWidget *parent, const Question &question)
+{
+    QMessageBox box(parent);
+    setUp(box, question);
     box.exec();
     const auto chosen = box.standardButton(box.clickedButton());
     if (chosen != QMessageBox::NoButton)
         return chosen;
     return question.buttons == Question::Buttons::YesNo ? QMessageBox::No : QMessageBox::Cancel;
+}
+
+void showNotice(QWidget *parent, const Question &notice)
+{
+    // One notice of a kind at a time: a second one would only repeat it.
+    const QString name = QStringLiteral("notice ") + notice.title + notice.text;
+    if (parent && parent->findChild<QMessageBox *>(name, Qt::FindDirectChildrenOnly))
+        return;
+    auto *box = new QMessageBox(parent);
+    box->setObjectName(name);
+    setUp(*box, notice);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->setWindowModality(Qt::NonModal);
+    box->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    for (QAbstractButton *button : box->buttons())
+        button->setFocusPolicy(Qt::NoFocus);
+    box->show();
 }

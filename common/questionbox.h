@@ -28,3 +28,9 @@ struct Question
 using AskFunction = std::function<QMessageBox::StandardButton(QWidget *parent, const Question &)>;
 
 QMessageBox::StandardButton showQuestion(QWidget *parent, const Question &question);
+
+// Shows a notice beside the window without taking the keyboard from it, so that no key
+// typed meanwhile goes to the notice; it closes with its button. While one is shown,
+// the same notice is not shown again.
+void showNotice(QWidget *parent, const Question &notice);
+using NoticeFunction = std::function<void(QWidget *parent, const Question &)>;

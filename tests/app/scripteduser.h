@@ -7,7 +7,7 @@
 #include <QLabel>
 
 // Answers for the user: each question gets the next answer (Yes when they run out), and
-// each file dialog the next path ("" = cancelled).
+// each file dialog the next path ("" = cancelled). Notices count as questions asked.
 struct ScriptedUser
 {
     QList<QMessageBox::StandardButton> answers;
@@ -24,7 +24,8 @@ struct ScriptedUser
                 [this](QWidget *, ComdlgFile::Mode mode) {
                     dialogs << mode;
                     return paths.isEmpty() ? FilePath() : paths.takeFirst();
-                }};
+                },
+                [this](QWidget *, const Question &notice) { asked << notice; }};
     }
 };
 

@@ -133,6 +133,7 @@ private slots:
     void startUpQuestion_data();
     void startUpQuestion();
     void unwritableJournalIsToldOnce();
+    void journalFailureLeavesTheKeysToTheText();
     void nothingWithoutALeftover();
 };
 

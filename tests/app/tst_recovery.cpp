@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -378,6 +379,31 @@ void RecoveryTest::unwritableJournalIsToldOnce()
     run(*w.window, "mnuFileSave");
     type(*w.window, u"c"_s);
     QTRY_COMPARE(w.user.asked.size(), 2);
+}
+
+void RecoveryTest::journalFailureLeavesTheKeysToTheText()
+{
+    // The real notice: shown beside the window, not modal, it blocks no key typed after
+    // it (that the keyboard stays with the window, the end-to-end test shows in X).
+    QTemporaryDir settings;
+    QTemporaryDir state;
+    const QString blocker = state.filePath(u"file"_s);
+    writeFile(blocker, "x"_ba);
+    DocumentPrompts prompts;
+    prompts.ask = [](QWidget *, const Question &) { return QMessageBox::Yes; };
+    MainWindow window(Ini(settings.path()), FilePath(), prompts);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.keepRecoveryJournal(blocker + u"/recovery"_s);
+    QTest::keyClick(window.textBox(), Qt::Key_H);
+    QTRY_VERIFY(window.findChild<QMessageBox *>());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QTest::keyClicks(window.textBox(), u"ello world"_s);
+    QCOMPARE(window.textBox()->text(), u"hello world"_s);
+    QCOMPARE(window.findChildren<QMessageBox *>().size(), 1); // told once
+    const QMessageBox *notice = window.findChild<QMessageBox *>();
+    QVERIFY(notice->text().contains(u"復元用の記録を書き込めません"_s));
+    QVERIFY(notice->testAttribute(Qt::WA_ShowWithoutActivating));
 }
 
 void RecoveryTest::nothingWithoutALeftover()

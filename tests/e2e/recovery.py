@@ -20,6 +20,21 @@ class RecoveryAfterAKill(unittest.TestCase):
     def journals(self):
         return glob.glob(self.session.path("state/tessera/recovery/*.journal"))
 
+    def test_unwritable_journal_takes_no_key(self):
+        # The journal's folder cannot be made (a file stands where it would be): the
+        # notice comes up at the first key, and every key typed after it is in the text.
+        s = self.session
+        s.write("state", b"not a folder")
+        s.write("doc.txt", b"")
+        window = s.start(s.path("doc.txt"))
+        s.focus(window)
+        s.xdotool("type", "--delay", "60", "hello world")
+        s.wait_for_window("エラー")
+        s.xdotool("type", "--delay", "60", " again")
+        s.keys("ctrl+s")
+        self.assertEqual(s.wait_until(lambda: s.read("doc.txt"), b"hello world again\r\n"),
+                         b"hello world again\r\n")
+
     def test_killed_then_restored_and_saved(self):
         s = self.session
         s.write("doc.txt", b"line one\nline two\n")
