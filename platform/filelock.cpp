@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -16,22 +18,57 @@ using Clock = std::chrono::steady_clock;
 // How often a waiter tries again.
 constexpr auto retryInterval = std::chrono::milliseconds(1);
 
-int openLockFile(const QByteArray &path)
+// How many times a lock file that vanishes between making and opening it is tried again.
+constexpr int openAttempts = 100;
+
+struct FileId
 {
-    const int fd = open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EACCES)
-        return fd;
-    // Made by another user who shares the folder: locking needs no write access.
-    return open(path.constData(), O_RDONLY | O_CLOEXEC);
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileId &) const = default;
+};
+
+FileId idOf(const struct stat &st)
+{
+    return {st.st_dev, st.st_ino};
 }
 
-// Whether `fd` is still the file at `path`, i.e. its holder did not remove it.
-bool isCurrentFile(int fd, const QByteArray &path)
+// Opens the lock file at `path`, making it when nothing is there. A link is never
+// followed, so that neither its target nor a file where it points is made or locked; and
+// only a plain file is taken (O_NONBLOCK: opening a FIFO or a device must not wait).
+// -1 when there is no plain file to lock.
+int openLockFile(const QByteArray &path, FileId *id)
 {
-    struct stat open;
+    constexpr int flags = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
+    for (int attempt = 0; attempt < openAttempts; ++attempt) {
+        int fd = open(path.constData(), O_RDWR | O_CREAT | O_EXCL | flags, 0666);
+        if (fd < 0 && errno == EEXIST) {
+            fd = open(path.constData(), O_RDWR | flags);
+            // Made by another user who shares the folder: locking needs no write access.
+            if (fd < 0 && errno == EACCES)
+                fd = open(path.constData(), O_RDONLY | flags);
+            // Removed by its holder in between: made anew.
+            if (fd < 0 && errno == ENOENT)
+                continue;
+        }
+        if (fd < 0)
+            return -1;
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            *id = idOf(st);
+            return fd;
+        }
+        ::close(fd);
+        return -1;
+    }
+    return -1;
+}
+
+// Whether the file `id` is still the one named `path`, i.e. its holder did not remove it.
+bool isCurrentFile(FileId id, const QByteArray &path)
+{
     struct stat named;
-    return fstat(fd, &open) == 0 && stat(path.constData(), &named) == 0 &&
-           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    return lstat(path.constData(), &named) == 0 && idOf(named) == id;
 }
 
 enum class Attempt { Locked, Busy, Unsupported };
@@ -48,6 +85,40 @@ Attempt tryLock(int fd)
     }
 }
 
+// The lock files, by path, whose holder outlasted a whole wait of this process. Such a
+// holder has hung: waiting for it again would hold up every later write as long, so only
+// a free lock is taken there until the lock of that path is had again.
+class HungHolders
+{
+public:
+    bool holds(const QByteArray &path, FileId id)
+    {
+        const std::lock_guard guard(m_mutex);
+        const auto found = m_files.find(path);
+        return found != m_files.end() && found->second == id;
+    }
+    void add(const QByteArray &path, FileId id)
+    {
+        const std::lock_guard guard(m_mutex);
+        m_files[path] = id;
+    }
+    void remove(const QByteArray &path)
+    {
+        const std::lock_guard guard(m_mutex);
+        m_files.erase(path);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<QByteArray, FileId> m_files;
+};
+
+HungHolders &hungHolders()
+{
+    static HungHolders holders;
+    return holders;
+}
+
 } // namespace
 
 FileLock::FileLock(const QString &lockPath, std::chrono::milliseconds patience)
@@ -55,19 +126,25 @@ FileLock::FileLock(const QString &lockPath, std::chrono::milliseconds patience)
 {
     auto deadline = Clock::now() + patience;
     while (Clock::now() < deadline) {
-        const int fd = openLockFile(m_path);
+        FileId id;
+        const int fd = openLockFile(m_path, &id);
         if (fd < 0)
             return;
         Attempt attempt = tryLock(fd);
-        while (attempt == Attempt::Busy && Clock::now() < deadline) {
+        const bool hung = attempt == Attempt::Busy && hungHolders().holds(m_path, id);
+        while (!hung && attempt == Attempt::Busy && Clock::now() < deadline) {
             std::this_thread::sleep_for(retryInterval);
             attempt = tryLock(fd);
         }
-        if (attempt == Attempt::Locked && isCurrentFile(fd, m_path)) {
+        if (attempt == Attempt::Locked)
+            hungHolders().remove(m_path); // whoever held it has let go
+        if (attempt == Attempt::Locked && isCurrentFile(id, m_path)) {
             m_fd = fd;
             return;
         }
         ::close(fd);
+        if (attempt == Attempt::Busy && !hung)
+            hungHolders().add(m_path, id);
         if (attempt != Attempt::Locked)
             return;
         // The lock of a file its holder removed: the holder is done, and the next

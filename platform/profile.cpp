@@ -24,7 +24,9 @@ enum class Encoding { Cp932, Utf8, Utf16le };
 constexpr char utf8Mark[] = "\xEF\xBB\xBF";
 constexpr char utf16leMark[] = "\xFF\xFE";
 
-// How long a write waits for another writer of the same file before it goes ahead.
+// How long a write waits for another writer of the same file before it goes ahead. A
+// writer that outlasts it has hung, and later writes of this run do not wait for it again
+// (FileLock), so that it costs the whole run this long once, not every value written.
 constexpr std::chrono::milliseconds lockPatience(2000);
 
 bool isBlankUnit(char16_t c)
@@ -188,7 +190,8 @@ public:
     }
 
     // The section name of a header line: '[' first, the name up to the line's last ']'
-    // (found by character, so a ']' that is the second byte of a character is not one).
+    // (found by character, so a ']' that is the second byte of a character is not one),
+    // trimmed, and ending before a NUL as a C string would.
     std::optional<QString> sectionName(const Line &line) const
     {
         const Span t = trimmed(line.begin, line.end);
@@ -198,7 +201,11 @@ public:
         const qsizetype close = rest.lastIndexOf(u']');
         if (close < 0)
             return std::nullopt;
-        return trimBlanks(rest.left(close));
+        QString name = trimBlanks(rest.left(close));
+        const qsizetype nul = name.indexOf(QChar(0));
+        if (nul >= 0)
+            name.truncate(nul);
+        return name;
     }
 
     // Where the first '=' of a line is, or -1 on a line that holds none.
@@ -211,11 +218,11 @@ public:
         return untilNul(trimmed(line.begin, nameEnd));
     }
 
-    // The bytes of a key line's value: trimmed, one pair of matching quotes removed, and
-    // ending before a NUL as a C string would.
+    // The bytes of a key line's value: trimmed, ending before a NUL as a C string would,
+    // and then one pair of matching quotes removed (so a NUL between them leaves both).
     Span valueBytes(const Line &line, qsizetype equals) const
     {
-        Span v = trimmed(equals + m_width, line.end);
+        Span v = untilNul(trimmed(equals + m_width, line.end));
         if (v.end - v.begin >= 2 * m_width) {
             const char16_t first = unit(v.begin);
             if ((first == u'"' || first == u'\'') && unit(v.end - m_width) == first) {
@@ -223,7 +230,7 @@ public:
                 v.end -= m_width;
             }
         }
-        return untilNul(v);
+        return v;
     }
 
     // Where the value of a key line begins: behind its '=' and the spaces and tabs after it.
@@ -418,6 +425,26 @@ bool validKey(const QString &name)
            !hasLineBreakOrNul(name);
 }
 
+// The value of `key` in `section` (names trimmed) as a buffer of `limit` + 1 bytes holds
+// it, or nothing when the section or the key is missing or the key has no value.
+std::optional<QString> storedValue(const ProfileFile &profile, const QString &section,
+                                   const QString &key, qsizetype limit)
+{
+    const Location at = locate(profile, section, key);
+    if (at.key < 0 || at.equals < 0)
+        return std::nullopt;
+    Span value = profile.valueBytes(profile.lines()[at.key], at.equals);
+    if (profile.encoding() != Encoding::Cp932)
+        return cutToCp932Bytes(profile.decode(value), limit);
+    // A lead byte without its second byte, where the buffer cut a character in half or
+    // where the file itself ends the value so, is not part of the value: written back, it
+    // would take the line end into a character for Windows.
+    value.end = std::min(value.end, value.begin + limit);
+    if (endsInLoneLeadByte(profile.view(value)))
+        --value.end;
+    return profile.decode(value);
+}
+
 } // namespace
 
 QString readProfileString(const QString &file, const QString &section, const QString &key,
@@ -433,22 +460,8 @@ QString readProfileString(const QString &file, const QString &section, const QSt
     if (sectionName.isEmpty() || keyName.isEmpty() || !readProfileBytes(file, &bytes) || !bytes) {
         return cutToCp932Bytes(defaultValue, limit);
     }
-
-    const ProfileFile profile(std::move(*bytes));
-    const Location at = locate(profile, sectionName, keyName);
-    if (at.key < 0 || at.equals < 0)
-        return cutToCp932Bytes(defaultValue, limit);
-
-    Span value = profile.valueBytes(profile.lines()[at.key], at.equals);
-    if (profile.encoding() != Encoding::Cp932)
-        return cutToCp932Bytes(profile.decode(value), limit);
-    // A lead byte without its second byte, where the buffer cut a character in half or
-    // where the file itself ends the value so, is not part of the value: written back, it
-    // would take the line end into a character for Windows.
-    value.end = std::min(value.end, value.begin + limit);
-    if (endsInLoneLeadByte(profile.view(value)))
-        --value.end;
-    return profile.decode(value);
+    return storedValue(ProfileFile(std::move(*bytes)), sectionName, keyName, limit)
+        .value_or(cutToCp932Bytes(defaultValue, limit));
 }
 
 namespace {
@@ -510,10 +523,10 @@ QString lockPathOf(const QString &file)
     return info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock");
 }
 
-} // namespace
-
-bool writeProfileString(const QString &file, const QString &section, const QString &key,
-                        const QString &value)
+// Stores `value` as writeProfileString describes; with `readBuffer`, only while the key
+// still reads as `value` through a buffer of that many bytes (a missing key as empty).
+bool storeValue(const QString &file, const QString &section, const QString &key,
+                const QString &value, std::optional<int> readBuffer)
 {
     const QString sectionName = trimBlanks(section);
     const QString keyName = trimBlanks(key);
@@ -527,6 +540,9 @@ bool writeProfileString(const QString &file, const QString &section, const QStri
     if (!readProfileBytes(file, &bytes))
         return false;
     const ProfileFile profile(bytes.value_or(QByteArray()));
+    if (readBuffer &&
+        storedValue(profile, sectionName, keyName, *readBuffer - 1).value_or(QString()) != value)
+        return false;
     const std::optional<QByteArray> out =
         withValue(profile, sectionName, keyName, singleLineValue(value));
     if (!out)
@@ -534,6 +550,20 @@ bool writeProfileString(const QString &file, const QString &section, const QStri
     if (bytes && *out == *bytes)
         return true;
     return !writeFileAtomically(FilePath::fromText(file), *out).failed();
+}
+
+} // namespace
+
+bool writeProfileString(const QString &file, const QString &section, const QString &key,
+                        const QString &value)
+{
+    return storeValue(file, section, key, value, std::nullopt);
+}
+
+bool rewriteProfileString(const QString &file, const QString &section, const QString &key,
+                          const QString &value, int bufferSize)
+{
+    return bufferSize > 0 && storeValue(file, section, key, value, bufferSize);
 }
 
 QString profileCharactersNotKept(const QString &file, const QString &value)

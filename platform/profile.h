@@ -21,6 +21,14 @@ QString readProfileString(const QString &file, const QString &section, const QSt
 bool writeProfileString(const QString &file, const QString &section, const QString &key,
                         const QString &value);
 
+// Stores `value` again, as writeProfileString does, provided that `key` in `section` still
+// reads as `value` through a buffer of `bufferSize` bytes (a missing key reading as
+// empty): a value goes back as a reader was given it (cut, where the buffer cut it), and
+// a change that another program made to the key since is kept. Returns false when
+// nothing was stored, also when the key has changed.
+bool rewriteProfileString(const QString &file, const QString &section, const QString &key,
+                          const QString &value, int bufferSize);
+
 // The characters of `value` that `file` cannot keep as they are, each once, in order:
 // empty when writeProfileString would store the value (line breaks aside, which become
 // spaces). Asking does not change the file.

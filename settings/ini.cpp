@@ -28,6 +28,11 @@ qint32 Ini::SetIniValue(const QString &section, const QString &key, const QStrin
     return writeProfileString(filePath(), section, key, value) ? 1 : 0;
 }
 
+qint32 Ini::rewriteIniValue(const QString &section, const QString &key, const QString &value) const
+{
+    return rewriteProfileString(filePath(), section, key, value, valueBufferBytes) ? 1 : 0;
+}
+
 QString Ini::unstorableCharacters(const QString &value) const
 {
     return profileCharactersNotKept(filePath(), value);

@@ -18,6 +18,9 @@ public:
     // Nonzero when the value was stored. Callers ignore it, as a failed write is not
     // reported.
     qint32 SetIniValue(const QString &section, const QString &key, const QString &value) const;
+    // Writes back a value as GetIniValue gave it, as SetIniValue would, unless the key
+    // no longer reads so: a change another window saved since stays. Nonzero when stored.
+    qint32 rewriteIniValue(const QString &section, const QString &key, const QString &value) const;
     // The characters of `value` that Data.ini cannot keep as they are (each once), which
     // SetIniValue would refuse; empty when the value can be stored.
     QString unstorableCharacters(const QString &value) const;

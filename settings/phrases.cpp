@@ -22,3 +22,15 @@ void writePhrases(const Ini &ini, const Phrases &phrases)
         ini.SetIniValue(PhraseKeys::usDic, PhraseKeys::slotKey(slot),
                         phrases[std::size_t(slot - 1)]);
 }
+
+void savePhrases(const Ini &ini, const Phrases &edited, const Phrases &loaded)
+{
+    for (int slot = 1; slot <= PhraseKeys::slotCount; ++slot) {
+        const QString &phrase = edited[std::size_t(slot - 1)];
+        const QString key = PhraseKeys::slotKey(slot);
+        if (phrase == loaded[std::size_t(slot - 1)])
+            ini.rewriteIniValue(PhraseKeys::usDic, key, phrase);
+        else
+            ini.SetIniValue(PhraseKeys::usDic, key, phrase);
+    }
+}

@@ -20,3 +20,8 @@ using Phrases = std::array<QString, PhraseKeys::slotCount>;
 Phrases readPhrases(const Ini &ini);
 // Writes all ten slots, lt1 first, the empty and unchanged ones included.
 void writePhrases(const Ini &ini, const Phrases &phrases);
+// Saves the slots of an editor that read `loaded`, lt1 first: a slot the user changed is
+// written; every other one is written back only where Data.ini still holds it as it was
+// loaded, so that a phrase another window saved meanwhile stays. With nothing else
+// writing, the file ends as writePhrases would leave it.
+void savePhrases(const Ini &ini, const Phrases &edited, const Phrases &loaded);

@@ -36,11 +36,11 @@ usDicset::usDicset(const Ini &ini, AskFunction ask, QWidget *parent)
     for (QPushButton *button : {ui->Command1, ui->Command2})
         button->setAutoDefault(false);
 
-    const Phrases phrases = readPhrases(m_ini);
+    m_loaded = readPhrases(m_ini);
     const auto edits = boxes();
     for (std::size_t slot = 0; slot < edits.size(); ++slot) {
         edits[slot]->setMaxLength(std::numeric_limits<int>::max());
-        edits[slot]->setText(phrases[slot]);
+        edits[slot]->setText(m_loaded[slot]);
         nameControl(*edits[slot], SettingsTexts::usDicsetSlotName.arg(slot + 1));
     }
 
@@ -72,7 +72,7 @@ void usDicset::save()
         firstUnstorable->setFocus();
         return;
     }
-    writePhrases(m_ini, phrases);
+    savePhrases(m_ini, phrases, m_loaded);
     accept();
 }
 

@@ -1,3 +1,4 @@
+#include "lockholder.h"
 #include "testhelpers.h"
 
 #include "platform/cp932.h"
@@ -13,8 +14,6 @@
 
 #include <QProcess>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +54,21 @@ bool isCp932WithCrLf(const QByteArray &bytes)
     }
     return bytes.endsWith("\r\n") && bytes.count('\r') == bytes.count("\r\n") &&
            bytes.count('\n') == bytes.count("\r\n");
+}
+
+// The keys of section "race" that the writers a and b of a race (tests/platform/
+// profilewriter.cpp) wrote, a1 to a`writes` and b1 to b`writes`, and `file` lacks.
+QStringList lostRaceValues(const QString &file, int writes)
+{
+    QStringList lost;
+    for (const QString &prefix : {u"a"_s, u"b"_s}) {
+        for (int i = 1; i <= writes; ++i) {
+            const QString key = prefix + QString::number(i);
+            if (readProfileString(file, u"race"_s, key, fallback, iniBuffer) != QString::number(i))
+                lost << key;
+        }
+    }
+    return lost;
 }
 
 ino_t inodeOf(const QString &path)
@@ -182,6 +196,14 @@ private slots:
             << "[a]\r\nk=1\x1A"_ba << u"a"_s << u"k"_s << u"1"_s;
         QTest::newRow("NUL ends the value")
             << "[a]\r\nk=ab\0cd\r\n"_ba << u"a"_s << u"k"_s << u"ab"_s;
+        QTest::newRow("NUL inside double quotes cuts before they are stripped")
+            << "[a]\r\nk=\"ab\0c\"\r\n"_ba << u"a"_s << u"k"_s << u"\"ab"_s;
+        QTest::newRow("NUL inside single quotes cuts before they are stripped")
+            << "[a]\r\nk=' ab\0c'\r\n"_ba << u"a"_s << u"k"_s << u"' ab"_s;
+        QTest::newRow("quotes closed before the NUL are stripped")
+            << "[a]\r\nk=\"ab\"\0c\"\r\n"_ba << u"a"_s << u"k"_s << u"ab"_s;
+        QTest::newRow("a blank before the NUL keeps the quotes")
+            << "[a]\r\nk=\"ab\" \0\r\n"_ba << u"a"_s << u"k"_s << u"\"ab\" "_s;
         QTest::newRow("NUL bytes on other lines")
             << "\0\0\r\n[a]\r\n\0=\0\r\nk=1\r\n"_ba << u"a"_s << u"k"_s << u"1"_s;
 
@@ -198,6 +220,14 @@ private slots:
             << "[a] ; note\r\nk=1\r\n"_ba << u"a"_s << u"k"_s << u"1"_s;
         QTest::newRow("[ without ] is no header")
             << "[a]\r\n[b\r\nk=1\r\n"_ba << u"a"_s << u"k"_s << u"1"_s;
+        QTest::newRow("NUL ends a section name")
+            << "[s\0]\r\nk=1\r\n"_ba << u"s"_s << u"k"_s << u"1"_s;
+        QTest::newRow("what follows the NUL is no part of the section name")
+            << "[s\0x]\r\nk=1\r\n"_ba << u"s"_s << u"k"_s << u"1"_s;
+        QTest::newRow("a section name cut by a NUL is not the whole name")
+            << "[s\0x]\r\nk=1\r\n"_ba << u"sx"_s << u"k"_s << fallback;
+        QTest::newRow("a section cut by a NUL hides a later one of its name")
+            << "[s\0]\r\nx=1\r\n[s]\r\nk=2\r\n"_ba << u"s"_s << u"k"_s << fallback;
 
         // Encodings
         QTest::newRow("a file with the UTF-8 mark is UTF-8")
@@ -209,6 +239,8 @@ private slots:
             << utf16File(u"[é]\r\nk=あ😀\r\n"_s) << u"é"_s << u"K"_s << u"あ😀"_s;
         QTest::newRow("UTF-16LE with LF line ends and a NUL in the value")
             << utf16File(u"[a]\nx=1\nk= v\0w\n"_s) << u"a"_s << u"k"_s << u"v"_s;
+        QTest::newRow("UTF-16LE: NUL ends a section name")
+            << utf16File(u"[s\0x]\r\nk=\"v\0\"\r\n"_s) << u"s"_s << u"k"_s << u"\"v"_s;
         QTest::newRow("UTF-16LE: a line without = is a key without a value")
             << utf16File(u"[a]\rk\rk=1\r"_s) << u"a"_s << u"k"_s << fallback;
         QTest::newRow("UTF-16LE: a last odd byte is no character")
@@ -423,6 +455,15 @@ private slots:
         QTest::newRow("a name cut by a NUL keeps its bytes")
             << true << "[a]\r\nk\0x=1\r\n"_ba << u"a"_s << u"k"_s << u"2"_s
             << "[a]\r\nk\0x=2\r\n"_ba;
+        QTest::newRow("a new key goes into a section cut by a NUL")
+            << true << "[s\0]\r\nx=1\r\n[t]\r\n"_ba << u"s"_s << u"k"_s << u"v"_s
+            << "[s\0]\r\nx=1\r\nk=v\r\n[t]\r\n"_ba;
+        QTest::newRow("a value is replaced in a section cut by a NUL")
+            << true << "[s\0x]\r\nk=1\r\n[s]\r\nk=2\r\n"_ba << u"s"_s << u"k"_s << u"v"_s
+            << "[s\0x]\r\nk=v\r\n[s]\r\nk=2\r\n"_ba;
+        QTest::newRow("a value whose quotes a NUL cuts is replaced")
+            << true << "[a]\r\nk=\"v\0\"\r\n"_ba << u"a"_s << u"k"_s << u"v"_s
+            << "[a]\r\nk=v\r\n"_ba;
         QTest::newRow("a line without = and with a NUL gets the value")
             << true << "[a]\r\nk\0x\r\n"_ba << u"a"_s << u"k"_s << u"2"_s << "[a]\r\nk\0x=2\r\n"_ba;
 
@@ -506,6 +547,10 @@ private slots:
             << "[a]\r\nK=v\n"_ba << u"k"_s << u"v"_s;
         QTest::newRow("same value once line breaks are spaces")
             << "[a]\r\nk=x y\n"_ba << u"k"_s << u"x\r\ny"_s;
+        QTest::newRow("same value, quotes cut by a NUL")
+            << "[a]\r\nk=\"ab\0c\"\n"_ba << u"k"_s << u"\"ab"_s;
+        QTest::newRow("same value, in a section cut by a NUL")
+            << "[a\0b]\r\nk=v\n[a]\r\nk=w\n"_ba << u"k"_s << u"v"_s;
         QTest::newRow("same value written as a duplicate code")
             << "[a]\r\nk=\xED\x40\n"_ba << u"k"_s << u"纊"_s;
     }
@@ -667,37 +712,80 @@ private slots:
 
     // ---- writers taking turns -------------------------------------------------------
 
-    // A lock that cannot be had in time, or not at all, holds up no write.
+    // A lock that cannot be had in time, or not at all, holds up no write; and the lock
+    // file is never followed out of the folder, nor made anywhere else.
     void writeGoesAheadWithoutTheLock_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("a hung holder") << u"held"_s;
-        QTest::newRow("no lock file can be made") << u"folder"_s;
-        QTest::newRow("a lock file left by a killed writer") << u"left"_s;
+        QTest::addColumn<QString>("lockAfter"); // what stands at the lock's path after
+        QTest::newRow("a hung holder") << u"held"_s << u"file"_s;
+        QTest::newRow("no lock file can be made") << u"folder"_s << u"folder"_s;
+        QTest::newRow("a lock file left by a killed writer") << u"left"_s << u"none"_s;
+        QTest::newRow("a lock file that is a dangling link") << u"dangling"_s << u"link"_s;
+        QTest::newRow("a lock file that is a link to a file") << u"link"_s << u"link"_s;
     }
 
     void writeGoesAheadWithoutTheLock()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, lockAfter);
         const QString lockPath = dir->filePath(u".Data.ini.lock"_s);
+        const QString outside = dir->filePath(u"outside"_s);
+        QVERIFY(QDir().mkdir(outside));
+        const QString target = outside + u"/target"_s;
         writeBytes(ini, "[a]\r\nk=1\r\n"_ba);
-        int holder = -1;
+        std::optional<LockHolder> holder;
         if (kind == u"held") {
-            holder = open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT, 0600);
-            QVERIFY(holder >= 0);
-            QCOMPARE(flock(holder, LOCK_EX), 0);
+            holder.emplace(lockPath);
+            QVERIFY(holder->holding());
         } else if (kind == u"folder") {
             QVERIFY(QDir().mkdir(lockPath));
-        } else {
+        } else if (kind == u"left") {
             writeBytes(lockPath, QByteArray());
+        } else {
+            if (kind == u"link")
+                writeBytes(target, "another file"_ba);
+            QVERIFY(QFile::link(u"outside/target"_s, lockPath));
         }
+        const QStringList outsideBefore = entriesOf(outside);
         const bool written = writeProfileString(ini, u"a"_s, u"k"_s, u"2"_s);
-        if (holder >= 0)
-            close(holder);
+        holder.reset();
         QVERIFY(written);
         QCOMPARE(readBytes(ini), "[a]\r\nk=2\r\n"_ba);
         // The lock file goes with the writer that held it, and only with that one.
-        QCOMPARE(QFileInfo::exists(lockPath), kind != u"left");
+        const QFileInfo lock(lockPath);
+        const QString found = lock.isSymLink() ? u"link"_s
+                              : lock.isDir()   ? u"folder"_s
+                              : lock.exists()  ? u"file"_s
+                                               : u"none"_s;
+        QCOMPARE(found, lockAfter);
+        QCOMPARE(entriesOf(outside), outsideBefore);
+        if (kind == u"link")
+            QCOMPARE(readBytes(target), "another file"_ba);
+    }
+
+    // A holder that hung and then let go: this program's writes wait for the other
+    // writers again, so that every value of both is kept.
+    void writersTakeTurnsAgainOnceAHungHolderLetsGo()
+    {
+        {
+            const LockHolder hung(dir->filePath(u".Data.ini.lock"_s));
+            QVERIFY(hung.holding());
+            QVERIFY(writeProfileString(ini, u"race"_s, u"hung"_s, u"1"_s));
+        }
+        constexpr int writes = 1000;
+        QProcess other;
+        other.start(QStringLiteral(PROFILEWRITER), {ini, u"b"_s, QString::number(writes)});
+        QVERIFY(other.waitForStarted());
+        QStringList lost;
+        for (int i = 1; i <= writes; ++i) {
+            if (!writeProfileString(ini, u"race"_s, u"a"_s + QString::number(i),
+                                    QString::number(i)))
+                lost << u"a"_s + QString::number(i);
+        }
+        QVERIFY(other.waitForFinished());
+        QCOMPARE(other.exitCode(), 0);
+        QCOMPARE(lost + lostRaceValues(ini, writes), QStringList());
     }
 
     // Two programs writing the same file at once: every write is kept, and the file is
@@ -724,16 +812,7 @@ private slots:
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(broken, QByteArray());
         QVERIFY(looks > 1);
-        QStringList lost;
-        for (const QString &prefix : {u"a"_s, u"b"_s}) {
-            for (int i = 1; i <= writes; ++i) {
-                const QString key = prefix + QString::number(i);
-                if (readProfileString(ini, u"race"_s, key, fallback, iniBuffer) !=
-                    QString::number(i))
-                    lost << key;
-            }
-        }
-        QCOMPARE(lost, QStringList());
+        QCOMPARE(lostRaceValues(ini, writes), QStringList());
         QCOMPARE(entriesOf(dir->path()), QStringList{u"Data.ini"_s});
     }
 

@@ -9,11 +9,13 @@
 #include "settings/settingscommands.h"
 #include "settings/usdic.h"
 #include "settings/usdicset.h"
+#include "tests/platform/lockholder.h"
 #include "tests/support/fakeeditbox.h"
 #include "tests/support/otheruser.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -254,10 +256,15 @@ private slots:
     void phraseCutInsideACharacterIsSavedWhole_data();
     void phraseCutInsideACharacterIsSavedWhole();
     void phraseEditorAsksTheFileWhatItKeeps();
+    void twoEditorsKeepEachOthersPhrases_data();
+    void twoEditorsKeepEachOthersPhrases();
 
     // Where the settings file lives
     void startWithAProtectedDataIni_data();
     void startWithAProtectedDataIni();
+
+    // Writers of one Data.ini
+    void hungLockHolderHoldsUpTheRunOnce();
 };
 
 void tst_Settings::cleanup()
@@ -1140,6 +1147,87 @@ void tst_Settings::startWithAProtectedDataIni()
     QFile file(programIni);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), stored);
+}
+
+// Two windows with the phrase editor open at once over one Data.ini, the first saved
+// first: the second one's save keeps what the first one changed and it did not.
+void tst_Settings::twoEditorsKeepEachOthersPhrases_data()
+{
+    // Each edit is "slot=text".
+    QTest::addColumn<QStringList>("firstEdits");
+    QTest::addColumn<QStringList>("secondEdits");
+    QTest::addColumn<QStringList>("stored");
+    const QString three(300, u'3'); // stored longer than a read gives it
+    QTest::newRow("each changes another phrase")
+        << QStringList{u"1=first"_s} << QStringList{u"2=second"_s}
+        << QStringList{u"first"_s, u"second"_s, three.left(254)};
+    QTest::newRow("both change one phrase: the later save wins")
+        << QStringList{u"1=first"_s} << QStringList{u"1=second"_s}
+        << QStringList{u"second"_s, u"two"_s, three.left(254)};
+    QTest::newRow("the first empties a phrase")
+        << QStringList{u"2="_s} << QStringList{u"1=second"_s}
+        << QStringList{u"second"_s, QString(), three.left(254)};
+    QTest::newRow("the first changes a long phrase")
+        << QStringList{u"3=first"_s} << QStringList{u"1=second"_s}
+        << QStringList{u"second"_s, u"two"_s, u"first"_s};
+    QTest::newRow("the first fills a slot never saved")
+        << QStringList{u"10=first"_s} << QStringList{u"1=second"_s}
+        << QStringList{u"second"_s, u"two"_s, three.left(254)} + QStringList(6, QString()) +
+               QStringList{u"first"_s};
+    QTest::newRow("the second changes nothing")
+        << QStringList{u"2=first"_s} << QStringList{}
+        << QStringList{u"one"_s, u"first"_s, three.left(254)};
+}
+
+void tst_Settings::twoEditorsKeepEachOthersPhrases()
+{
+    QFETCH(QStringList, firstEdits);
+    QFETCH(QStringList, secondEdits);
+    QFETCH(QStringList, stored);
+    Fixture f;
+    f.ini.SetIniValue(PhraseKeys::usDic, u"lt1"_s, u"one"_s);
+    f.ini.SetIniValue(PhraseKeys::usDic, u"lt2"_s, u"two"_s);
+    f.ini.SetIniValue(PhraseKeys::usDic, u"lt3"_s, QString(300, u'3'));
+    const Ini otherWindow(f.dir.path());
+    usDicset first(f.ini, f.answers.function());
+    usDicset second(otherWindow, f.answers.function());
+    for (auto [editor, edits] : {std::pair{&first, firstEdits}, std::pair{&second, secondEdits}}) {
+        for (const QString &edit : edits) {
+            const QString box = u"Text"_s + edit.section(u'=', 0, 0);
+            child<QLineEdit>(editor, qPrintable(box))->setText(edit.section(u'=', 1));
+        }
+        child<QPushButton>(editor, "Command1")->click();
+    }
+    QVERIFY(f.answers.asked.isEmpty());
+    while (stored.size() < PhraseKeys::slotCount)
+        stored << QString();
+    const Phrases phrases = readPhrases(f.ini);
+    QCOMPARE(QStringList(phrases.begin(), phrases.end()), stored);
+}
+
+// A writer that hangs with Data.ini's lock holds the program up once, for the 2 seconds
+// one write waits, not once per value: start-up and closing write six colours each.
+void tst_Settings::hungLockHolderHoldsUpTheRunOnce()
+{
+    using namespace ColourKeys;
+    Fixture f;
+    f.storeColours(sevColor, whiteOnBlackStored);
+    const LockHolder hung(f.dir.filePath(u".Data.ini.lock"_s));
+    QVERIFY(hung.holding());
+
+    QElapsedTimer clock;
+    clock.start();
+    // As the window starts ...
+    f.value(sevColor, flg);
+    writeColourComponents(f.ini, setColor, readColourComponents(f.ini, sevColor));
+    const QStringList started = f.colours(setColor);
+    // ... and closes.
+    writeColourComponents(f.ini, setColor, resetValues);
+    const qint64 waited = clock.elapsed();
+
+    QCOMPARE(started, whiteOnBlackStored);
+    QCOMPARE(f.colours(setColor), resetStored);
+    QVERIFY2(waited < 2500, qPrintable(u"start-up and close took %1 ms"_s.arg(waited)));
 }
 
 #include "tst_settings.moc"
