@@ -14,19 +14,14 @@ namespace {
 
 constexpr QChar substitute = QChar::ReplacementCharacter;
 
-bool exists(const QByteArray &path)
-{
-    struct stat st;
-    return lstat(path.constData(), &st) == 0;
-}
-
 // The one entry of `folder` that shows as `shown`; its UTF-8 bytes when no entry shows
 // so; nothing when several do, as none of them can be told to be the one meant.
 std::optional<QByteArray> entryShownAs(const QByteArray &folder, const QString &shown)
 {
     const QByteArray utf8 = shown.toUtf8();
-    // Only a name that does not decode shows a substitute.
-    if (!shown.contains(substitute) || exists(folder + utf8))
+    // Only a name that does not decode shows a substitute, or one that holds it as a
+    // character: both are looked for, so that two that show alike are told apart.
+    if (!shown.contains(substitute))
         return utf8;
     DIR *listing = opendir(folder.isEmpty() ? "." : folder.constData());
     if (!listing)

@@ -49,6 +49,8 @@ private slots:
         // file of the shown name made beside them.
         QTest::newRow("two names shown alike")
             << "b\xfe.txt"_ba << u"b\uFFFD.txt"_s << Found::Nothing;
+        QTest::newRow("a name holding the substitute itself, beside one shown alike")
+            << "c\xef\xbf\xbd.txt"_ba << u"c\uFFFD.txt"_s << Found::Nothing;
         QTest::newRow("a new name") << QByteArray() << u"new\uFFFD.txt"_s << Found::NewName;
     }
 
@@ -60,8 +62,9 @@ private slots:
         TemporaryFolder dir;
         const QByteArray folder = QFile::encodeName(dir.path()) + '/';
         QCOMPARE(::mkdir((folder + "\x82\xa0").constData(), 0700), 0);
-        for (const QByteArray &name : {"a\xff.txt"_ba, "\x93\xfa\x96\x7b.txt"_ba, "日本.txt"_ba,
-                                       "\x82\xa0/doc.txt"_ba, "b\xfe.txt"_ba, "b\xfd.txt"_ba})
+        for (const QByteArray &name :
+             {"a\xff.txt"_ba, "\x93\xfa\x96\x7b.txt"_ba, "日本.txt"_ba, "\x82\xa0/doc.txt"_ba,
+              "b\xfe.txt"_ba, "b\xfd.txt"_ba, "c\xff.txt"_ba, u"c\uFFFD.txt"_s.toUtf8()})
             createFile(folder + name);
 
         const QString shownPath = dir.path() + u'/' + shown;

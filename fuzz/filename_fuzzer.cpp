@@ -1,0 +1,69 @@
+// File names as the file dialog maps them: each entry of a folder, named with any bytes,
+// is found again from the name it shows as, unless another entry shows the same way, when
+// the name finds none (never the wrong one). Paths convert to text and file:// URIs and
+// back byte for byte.
+
+#include "fuzzinput.h"
+
+#include "platform/filepath.h"
+
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <unistd.h>
+
+namespace {
+
+QTemporaryDir *folder;
+
+int removeEntry(const char *path, const struct stat *, int, struct FTW *)
+{
+    return ::remove(path);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    folder = new QTemporaryDir(fuzzFolder());
+    FUZZ_CHECK(folder->isValid());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzInput in(data, size);
+    // A fresh folder of up to eight entries for each input.
+    const FilePath top = FilePath::fromText(folder->path());
+    const FilePath here = top.child("names");
+    nftw(here.c_str(), removeEntry, 8, FTW_DEPTH | FTW_PHYS);
+    FUZZ_CHECK(mkdir(here.c_str(), 0700) == 0);
+    QByteArrayList names;
+    for (int i = in.below(9); i > 0; --i) {
+        QByteArray name = in.bytes(12);
+        name.replace('/', '_').replace('\0', '_');
+        if (name.isEmpty() || name == "." || name == ".." || names.contains(name))
+            continue;
+        const int fd = ::open(here.child(name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd < 0)
+            continue; // too long for the file system, say
+        ::close(fd);
+        names << name;
+    }
+
+    for (const QByteArray &name : names) {
+        const FilePath entry = here.child(name);
+        const QString shown = QString::fromUtf8(name);
+        qsizetype alike = 0;
+        for (const QByteArray &other : names)
+            alike += QString::fromUtf8(other) == shown;
+        const FilePath found = here.childShownAs(shown);
+        FUZZ_CHECK(alike == 1 ? found == entry : found.isEmpty());
+        FUZZ_CHECK(FilePath::fromDisplayName(entry.displayName()) == found);
+
+        FUZZ_CHECK(FilePath::fromText(entry.text()) == entry);
+        FUZZ_CHECK(FilePath::fromFileUri(entry.fileUri()) == entry);
+    }
+    return 0;
+}
