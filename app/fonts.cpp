@@ -3,10 +3,12 @@
 #include "app/texts.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFont>
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QTranslator>
 
 #include <algorithm>
@@ -33,6 +35,49 @@ QStringList withoutGenericLeaders(const QStringList &families)
     return installed ? QStringList(first, families.cend()) : families;
 }
 
+// `font` with the Japanese families after its own: kanji and kana look different in
+// Chinese fonts, so Japanese ones draw every character the interface font lacks.
+QFont withJapaneseFamilies(QFont font)
+{
+    QStringList families = font.families();
+    if (families.isEmpty())
+        families << font.family();
+    for (const QString &japanese : {u"IPAPGothic"_s, u"Noto Sans CJK JP"_s}) {
+        if (!families.contains(japanese, Qt::CaseInsensitive))
+            families << japanese;
+    }
+    font.setFamilies(withoutGenericLeaders(families));
+    return font;
+}
+
+void completeApplicationFont()
+{
+    const QFont font = QApplication::font();
+    const QFont complete = withJapaneseFamilies(font);
+    if (complete.families() != font.families())
+        QApplication::setFont(complete);
+}
+
+// Completes the interface font again whenever it is set anew. A platform theme sets it
+// after the program has started: qt6ct applies its font from the program's first pass
+// through the event loop, once the document window is built and sized for the menu bar
+// in the completed font, and again whenever its settings change.
+class KeepJapaneseFamilies final : public QObject
+{
+public:
+    explicit KeepJapaneseFamilies(QObject *application) : QObject(application)
+    {
+        application->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::ApplicationFontChange)
+            completeApplicationFont();
+        return false;
+    }
+};
+
 } // namespace
 
 void installJapaneseFonts()
@@ -43,18 +88,10 @@ void installJapaneseFonts()
     QFont::insertSubstitutions(Texts::minchoFace,
                                {u"IPAPMincho"_s, u"Noto Serif CJK JP"_s, u"serif"_s});
 
-    // Kanji and kana look different in Chinese fonts; prefer Japanese ones for every
-    // character the interface font lacks.
-    QFont font = QApplication::font();
-    QStringList families = font.families();
-    if (families.isEmpty())
-        families << font.family();
-    for (const QString &japanese : {u"IPAPGothic"_s, u"Noto Sans CJK JP"_s}) {
-        if (!families.contains(japanese, Qt::CaseInsensitive))
-            families << japanese;
-    }
-    font.setFamilies(withoutGenericLeaders(families));
-    QApplication::setFont(font);
+    completeApplicationFont();
+    static QPointer<KeepJapaneseFamilies> keeper;
+    if (!keeper)
+        keeper = new KeepJapaneseFamilies(qApp);
 }
 
 std::unique_ptr<QTranslator> installQtTranslations(const QLocale &locale)

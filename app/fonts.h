@@ -5,8 +5,9 @@
 class QLocale;
 class QTranslator;
 
-// Makes Japanese text show in a Japanese font whatever the locale, and maps the two
-// Windows face names the View menu uses onto the fonts this system has.
+// Makes Japanese text show in a Japanese font whatever the locale, also after a platform
+// theme sets the interface font anew, and maps the two Windows face names the View menu
+// uses onto the fonts this system has.
 void installJapaneseFonts();
 
 // Shows Qt's own texts (standard buttons, the file dialog) in the language of `locale`

@@ -1,6 +1,8 @@
 #include "accessibility.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -48,6 +50,16 @@ private:
     std::function<void(QListWidgetItem *)> m_pick;
 };
 
+// An unseen label of `caption` beside `control`: Qt hands the labels whose buddy a
+// control is to AT-SPI as the labels it is labelled by.
+void addUnseenCaption(QWidget &control, const QString &caption)
+{
+    auto *label = new QLabel(caption, control.parentWidget());
+    label->setObjectName(control.objectName() + QStringLiteral("Caption"));
+    label->setBuddy(&control);
+    label->hide();
+}
+
 } // namespace
 
 void nameControlsByTheirLabels(QWidget &window)
@@ -56,17 +68,23 @@ void nameControlsByTheirLabels(QWidget &window)
         if (QWidget *control = label->buddy(); control && control->accessibleName().isEmpty())
             control->setAccessibleName(withoutAccessKeyMarker(label->text()));
     }
+    // Qt reports a group box's title as labelling the buttons in it, and a screen reader
+    // reads an option button with that caption; a group box captioned by a label beside
+    // it has no title, so its buttons get the caption as labels of their own.
+    for (const QGroupBox *group : window.findChildren<QGroupBox *>()) {
+        if (!group->title().isEmpty() || group->accessibleName().isEmpty())
+            continue;
+        for (QAbstractButton *button :
+             group->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
+            addUnseenCaption(*button, group->accessibleName());
+    }
 }
 
 void nameControl(QWidget &control, const QString &name)
 {
     control.setAccessibleName(name);
-    if (!qobject_cast<QComboBox *>(&control))
-        return;
-    auto *caption = new QLabel(name, control.parentWidget());
-    caption->setObjectName(control.objectName() + QStringLiteral("Caption"));
-    caption->setBuddy(&control);
-    caption->hide();
+    if (qobject_cast<QComboBox *>(&control))
+        addUnseenCaption(control, name);
 }
 
 void pickWithEnter(QListWidget &list, std::function<void(QListWidgetItem *)> pick)

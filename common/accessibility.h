@@ -10,7 +10,8 @@ class QWidget;
 // Gives every control that a label of `window` names (the label's buddy) the label's
 // caption, without its access-key marker, as its accessible name: Qt takes the name
 // from the buddy for some kinds of control only, lists not among them, and a screen
-// reader reads each field by its caption.
+// reader reads each field by its caption. The buttons of a group box so named, which
+// has no title of its own, are labelled by that caption, as a title labels them.
 void nameControlsByTheirLabels(QWidget &window);
 
 // Names a control that no label on screen captions. A screen reader on Linux reads a

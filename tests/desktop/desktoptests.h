@@ -14,6 +14,8 @@ private slots:
     void cleanup();
     void labelledControlsCarryTheirCaption_data();
     void labelledControlsCarryTheirCaption();
+    void optionsCarryTheirGroupsCaption_data();
+    void optionsCarryTheirGroupsCaption();
     void everyControlHasItsOwnName_data();
     void everyControlHasItsOwnName();
     void tabReachesEveryControl_data();
@@ -38,9 +40,9 @@ private slots:
     void interfaceFontDrawsAsTheWholeList();
 };
 
-// Every window at interface fonts from 9 to 14 points: each caption, button and row
-// has the room its text needs, every menu title shows, and the window is as wide as its
-// title bar needs for the whole title.
+// Every window at interface fonts from 9 to 14 points, also as qt6ct sets them: each
+// caption, button and row has the room its text needs, every menu title shows on the
+// menu bar, and the window is as wide as its title bar needs for the whole title.
 class FitTest : public QObject
 {
     Q_OBJECT

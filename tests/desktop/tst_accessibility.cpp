@@ -147,8 +147,9 @@ void AccessibilityTest::labelledControlsCarryTheirCaption()
         }
         ++captions;
         // On Linux Qt names a combo box by its text and hands its caption to AT-SPI as
-        // the label it is labelled by, which is what screen readers read there.
-        if (qobject_cast<QComboBox *>(control))
+        // the label it is labelled by, which is what screen readers read there; a button
+        // keeps its own text as its name and is labelled by its group's caption.
+        if (qobject_cast<QComboBox *>(control) || qobject_cast<QAbstractButton *>(control))
             QVERIFY2(labelsOf(control).contains(label), qPrintable(control->objectName()));
         else if (qobject_cast<QScrollBar *>(control)) // the colour before the component
             QVERIFY2(accessibleName(control).endsWith(u' ' + label->text()),
@@ -190,8 +191,35 @@ void AccessibilityTest::labelledControlsCarryTheirCaption()
     }
 
     static const QMap<QString, int> captionCounts = {
-        {u"frmset"_s, 8}, {u"t_sen"_s, 2}, {u"T_glf"_s, 6}, {u"w_rm"_s, 18}, {u"ComdlgFile"_s, 3}};
+        {u"frmset"_s, 8}, {u"t_sen"_s, 2}, {u"T_glf"_s, 6}, {u"w_rm"_s, 22}, {u"ComdlgFile"_s, 3}};
     QCOMPARE(captions, captionCounts.value(window->objectName()));
+}
+
+void AccessibilityTest::optionsCarryTheirGroupsCaption_data()
+{
+    addWindowRows();
+}
+
+// A screen reader reads an option button with the caption of its group: the group box's
+// title, or the label beside the group box.
+void AccessibilityTest::optionsCarryTheirGroupsCaption()
+{
+    QFETCH(WindowFactory, make);
+    Fixture f;
+    const std::unique_ptr<QWidget> window = showWindow(f, make);
+    QStringList faults;
+    for (QRadioButton *option : window->findChildren<QRadioButton *>()) {
+        const QString caption = accessibleName(option->parentWidget());
+        QStringList labels;
+        for (QObject *label : labelsOf(option))
+            labels << QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+        if (caption.isEmpty() || !labels.contains(caption))
+            faults << u"%1 of group \"%2\" is labelled by \"%3\""_s.arg(
+                option->objectName(), caption, labels.join(u", "_s));
+        if (accessibleName(option) != withoutAccessKeyMarker(option->text()))
+            faults << option->objectName() + u" is named "_s + accessibleName(option);
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
 }
 
 void AccessibilityTest::everyControlHasItsOwnName_data()

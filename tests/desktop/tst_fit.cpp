@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <cmath>
@@ -83,7 +84,14 @@ void setInterfacePoints(int points)
     QApplication::setFont(font);
 }
 
+// How the interface font reaches the program: from the desktop as it starts, or through
+// qt6ct, which sets its font as the program starts and once more from the program's
+// first pass through the event loop, when the first window is already built.
+enum class FontSource { Desktop, Qt6ct };
+
 } // namespace
+
+Q_DECLARE_METATYPE(FontSource)
 
 void FitTest::initTestCase()
 {
@@ -105,9 +113,14 @@ void FitTest::everyTextFits_data()
 {
     QTest::addColumn<WindowFactory>("make");
     QTest::addColumn<int>("points");
+    QTest::addColumn<FontSource>("source");
     for (const WindowCase &window : windows()) {
-        for (int points : {9, 10, 11, 12, 14})
-            QTest::addRow("%s at %d pt", window.name, points) << window.make << points;
+        for (int points : {9, 10, 11, 12, 14}) {
+            QTest::addRow("%s at %d pt", window.name, points)
+                << window.make << points << FontSource::Desktop;
+            QTest::addRow("%s at %d pt through qt6ct", window.name, points)
+                << window.make << points << FontSource::Qt6ct;
+        }
     }
 }
 
@@ -115,9 +128,18 @@ void FitTest::everyTextFits()
 {
     QFETCH(WindowFactory, make);
     QFETCH(int, points);
-    setInterfacePoints(points);
+    QFETCH(FontSource, source);
+    // The desktop's font, which the program completes as it starts.
+    QFont desktopFont = m_font;
+    desktopFont.setPointSize(points);
+    QApplication::setFont(desktopFont);
+    installJapaneseFonts();
     Fixture f;
     const std::unique_ptr<QWidget> window = showWindow(f, make);
+    if (source == FontSource::Qt6ct) {
+        QApplication::setFont(desktopFont);
+        QCoreApplication::processEvents();
+    }
 
     // Every fault of the window at once, each naming the control and its text.
     QStringList faults;
@@ -147,6 +169,9 @@ void FitTest::everyTextFits()
 
     // Every menu title shows on the bar, none behind the bar's extension button.
     for (const QMenuBar *bar : window->findChildren<QMenuBar *>()) {
+        const auto *extension = bar->findChild<QToolButton *>(u"qt_menubar_ext_button"_s);
+        if (extension && extension->isVisibleTo(bar))
+            faults << u"the menu bar, %1 wide, needs its extension button"_s.arg(bar->width());
         for (QAction *menu : bar->actions()) {
             const QRect title = bar->actionGeometry(menu);
             if (title.isEmpty() || !bar->rect().contains(title))

@@ -82,20 +82,35 @@ static QImage drawnWith(const QFont &font)
 void JapaneseScreensTest::interfaceFontDrawsAsTheWholeList_data()
 {
     QTest::addColumn<QString>("system");
+    QTest::addColumn<bool>("setAgain");
 
-    QTest::newRow("generic") << u"Sans Serif"_s;
-    QTest::newRow("generic fixed") << u"Monospace"_s;
-    QTest::newRow("installed") << u"DejaVu Sans"_s;
-    QTest::newRow("not installed") << u"No Such Family"_s;
+    const struct
+    {
+        const char *name;
+        QString family;
+    } systems[] = {
+        {"generic", u"Sans Serif"_s},
+        {"generic fixed", u"Monospace"_s},
+        {"installed", u"DejaVu Sans"_s},
+        {"not installed", u"No Such Family"_s},
+    };
+    for (const auto &system : systems) {
+        QTest::newRow(system.name) << system.family << false;
+        // As qt6ct sets its font again once the program runs.
+        QTest::addRow("%s, set again after the start", system.name) << system.family << true;
+    }
 }
 
 // The interface font draws exactly as the system font followed by the Japanese families.
 void JapaneseScreensTest::interfaceFontDrawsAsTheWholeList()
 {
     QFETCH(QString, system);
+    QFETCH(bool, setAgain);
     const QFont saved = QApplication::font();
     QApplication::setFont(QFont(system, 9));
     installJapaneseFonts();
+    if (setAgain)
+        QApplication::setFont(QFont(system, 9));
     const QFont interfaceFont = QApplication::font();
     QApplication::setFont(saved);
 
