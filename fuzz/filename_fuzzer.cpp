@@ -54,10 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     for (const QByteArray &name : names) {
         const FilePath entry = here.child(name);
-        const QString shown = QString::fromUtf8(name);
+        const QString shown = FilePath::shownName(name);
         qsizetype alike = 0;
         for (const QByteArray &other : names)
-            alike += QString::fromUtf8(other) == shown;
+            alike += FilePath::shownName(other) == shown;
         const FilePath found = here.childShownAs(shown);
         FUZZ_CHECK(alike == 1 ? found == entry : found.isEmpty());
         FUZZ_CHECK(FilePath::fromDisplayName(entry.displayName()) == found);

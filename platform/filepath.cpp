@@ -2,6 +2,7 @@
 
 #include "utf8.h"
 
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <cerrno>
@@ -30,7 +31,7 @@ std::optional<QByteArray> entryShownAs(const QByteArray &folder, const QString &
     int matches = 0;
     while (const dirent *entry = readdir(listing)) {
         const QByteArray name(entry->d_name);
-        if (QString::fromUtf8(name) == shown) {
+        if (FilePath::shownName(name) == shown) {
             found = name;
             ++matches;
         }
@@ -71,6 +72,13 @@ FilePath resolveShown(QByteArray path, const QString &shown)
 }
 
 } // namespace
+
+QString FilePath::shownName(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(bytes);
+}
 
 FilePath FilePath::fromDisplayName(const QString &shown)
 {

@@ -35,7 +35,12 @@ public:
     bool isEmpty() const { return m_native.isEmpty(); }
 
     // The path for reading: UTF-8, with each byte that does not decode shown as U+FFFD.
-    QString displayName() const { return QString::fromUtf8(m_native); }
+    QString displayName() const { return shownName(m_native); }
+    // A name or path as the file dialog and the status line show it: its UTF-8, each byte
+    // that does not decode shown as U+FFFD, and a byte order mark at its start kept as
+    // the character it is (QString::fromUtf8 would drop it), so that a name shows the
+    // same alone and inside a path.
+    static QString shownName(QByteArrayView bytes);
     // The path as text that gives back exactly these bytes (see fromText), for code that
     // keeps paths as text; never for showing.
     QString text() const;

@@ -51,6 +51,8 @@ private slots:
             << "b\xfe.txt"_ba << u"b\uFFFD.txt"_s << Found::Nothing;
         QTest::newRow("a name holding the substitute itself, beside one shown alike")
             << "c\xef\xbf\xbd.txt"_ba << u"c\uFFFD.txt"_s << Found::Nothing;
+        QTest::newRow("a byte order mark before a stray byte")
+            << "\xef\xbb\xbfz\xff.txt"_ba << u"\uFEFFz\uFFFD.txt"_s << Found::Entry;
         QTest::newRow("a new name") << QByteArray() << u"new\uFFFD.txt"_s << Found::NewName;
     }
 
@@ -64,7 +66,8 @@ private slots:
         QCOMPARE(::mkdir((folder + "\x82\xa0").constData(), 0700), 0);
         for (const QByteArray &name :
              {"a\xff.txt"_ba, "\x93\xfa\x96\x7b.txt"_ba, "日本.txt"_ba, "\x82\xa0/doc.txt"_ba,
-              "b\xfe.txt"_ba, "b\xfd.txt"_ba, "c\xff.txt"_ba, u"c\uFFFD.txt"_s.toUtf8()})
+              "b\xfe.txt"_ba, "b\xfd.txt"_ba, "c\xff.txt"_ba, u"c\uFFFD.txt"_s.toUtf8(),
+              "\xef\xbb\xbfz\xff.txt"_ba})
             createFile(folder + name);
 
         const QString shownPath = dir.path() + u'/' + shown;
