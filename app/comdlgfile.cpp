@@ -21,7 +21,9 @@ FilePath ComdlgFile::choose(QWidget *parent, Mode mode)
                       fileTypes);
     dialog.setType(m_lastType);
     if (!m_lastFile.isEmpty()) {
-        dialog.showFolder(m_lastFile.folder());
+        // The dialog opens where the last file was chosen, in this run or an earlier one.
+        if (dialog.folder() != m_lastFile.folder())
+            dialog.showFolder(m_lastFile.folder());
         dialog.setFileName(QString::fromUtf8(m_lastFile.fileName()));
     }
     if (dialog.exec() != QDialog::Accepted)

@@ -7,6 +7,7 @@
 #include "app/textbox.h"
 #include "app/texts.h"
 #include "platform/atomicfile.h"
+#include "platform/recentfiles.h"
 
 namespace {
 
@@ -74,7 +75,12 @@ bool MainWindow::confirmCuttingFile()
 
 MainWindow::SaveResult MainWindow::saveDocument()
 {
-    return isUntitled() ? saveAs() : SaveProc(documentFile());
+    if (isUntitled())
+        return saveAs();
+    const SaveResult result = SaveProc(documentFile());
+    if (result == SaveResult::Saved)
+        noteRecentFile(documentFile());
+    return result;
 }
 
 MainWindow::SaveResult MainWindow::saveAs()
@@ -87,6 +93,7 @@ MainWindow::SaveResult MainWindow::saveAs()
     if (result == SaveResult::Saved) {
         setDocumentPath(path);
         rememberFileOnDisk(path);
+        noteRecentFile(path);
     }
     return result;
 }
@@ -148,6 +155,7 @@ void MainWindow::openFile(const FilePath &path)
     endRecoveryJournal();
     setDocumentPath(path);
     loadDocument(path, file);
+    noteRecentFile(path);
 }
 
 void MainWindow::openDroppedFiles(const QList<FilePath> &files)

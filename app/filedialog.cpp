@@ -1,36 +1,53 @@
 #include "filedialog.h"
 
 #include "app/filedialogcolumns.h"
+#include "app/places.h"
 #include "app/texts.h"
-#include "common/questionbox.h"
+#include "platform/recentfiles.h"
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStringListModel>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int nameRole = Qt::UserRole;
-constexpr int folderRole = Qt::UserRole + 1;
+enum Column { NameColumn, SizeColumn, TypeColumn, DateColumn };
+
+// How many recent files the side list offers, and how many of the list's newest entries
+// are looked at on the disk to find them.
+constexpr int recentShown = 10;
+constexpr int recentLookedAt = 20;
+
+// The dialog's own messages beyond Qt's: a new folder that could not be made or named
+// (the folder or name, the system's reason).
 
 // The dialog's captions are Qt's own file dialog's, so they come in its translation.
 QString qtText(const char *text)
@@ -56,6 +73,12 @@ bool isFolder(const FilePath &path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool isFile(const FilePath &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool exists(const FilePath &path)
 {
     struct stat st;
@@ -75,26 +98,127 @@ QString typeOf(const FolderEntry &entry)
     static const QMimeDatabase types;
     if (entry.isFolder)
         return types.mimeTypeForName(u"inode/directory"_s).comment();
-    return types.mimeTypeForFile(QString::fromUtf8(entry.name), QMimeDatabase::MatchExtension)
+    return types.mimeTypeForFile(FilePath::shownName(entry.name), QMimeDatabase::MatchExtension)
         .comment();
+}
+
+bool isEnter(const QKeyEvent *key)
+{
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+           (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// Renames `from` to `to` unless something is called `to` already.
+int renameWithoutReplacing(const FilePath &from, const FilePath &to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system that cannot rename so: look first.
+    if (exists(to))
+        return EEXIST;
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// A row of the list, holding the entry it shows. Folders stay above files whichever way
+// a column sorts them; sizes and times sort as numbers, names and types as text.
+class EntryItem final : public QTreeWidgetItem
+{
+public:
+    EntryItem(const FolderEntry &entry, const QStringList &texts)
+        : QTreeWidgetItem(texts), m_entry(entry)
+    {
+    }
+    const FolderEntry &entry() const { return m_entry; }
+
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        const FolderEntry &that = static_cast<const EntryItem &>(other).m_entry;
+        if (m_entry.isFolder != that.isFolder)
+            return m_entry.isFolder ==
+                   (treeWidget()->header()->sortIndicatorOrder() == Qt::AscendingOrder);
+        switch (treeWidget()->sortColumn()) {
+        case SizeColumn:
+            if (m_entry.size != that.size)
+                return m_entry.size < that.size;
+            break;
+        case DateColumn:
+            if (m_entry.modified != that.modified)
+                return m_entry.modified < that.modified;
+            break;
+        case TypeColumn:
+            if (const int order =
+                    text(TypeColumn).compare(other.text(TypeColumn), Qt::CaseInsensitive))
+                return order < 0;
+            break;
+        }
+        return text(NameColumn).compare(other.text(NameColumn), Qt::CaseInsensitive) < 0;
+    }
+
+private:
+    const FolderEntry m_entry;
+};
+
+// Every row of the list is an EntryItem.
+const FolderEntry &entryOf(const QTreeWidgetItem *item)
+{
+    return static_cast<const EntryItem *>(item)->entry();
+}
+
+QToolButton *toolButton(QStyle &style, QStyle::StandardPixmap icon, const char *objectName,
+                        const char *name, const char *tip)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setIcon(style.standardIcon(icon));
+    button->setAccessibleName(qtText(name));
+    button->setToolTip(qtText(tip));
+    button->setAutoRaise(true);
+    return button;
 }
 
 } // namespace
 
-FileDialog::FileDialog(QWidget *parent, Purpose purpose, const QStringList &types)
-    : QDialog(parent), m_purpose(purpose), m_types(types), m_folderField(new QLineEdit),
-      m_list(new QTreeWidget), m_nameField(new QLineEdit), m_typeBox(new QComboBox)
+FileDialog::FileDialog(QWidget *parent, Purpose purpose, const QStringList &types, AskFunction ask)
+    : QDialog(parent), m_purpose(purpose), m_types(types), m_ask(std::move(ask)),
+      m_userFolders(UserFolders::fromEnvironment()), m_state(FileDialogState::load(m_userFolders)),
+      m_folderField(new QLineEdit),
+      m_backButton(toolButton(*style(), QStyle::SP_ArrowBack, "backButton", "Back", "Go back")),
+      m_forwardButton(
+          toolButton(*style(), QStyle::SP_ArrowForward, "forwardButton", "Forward", "Go forward")),
+      m_places(new PlacesList), m_list(new QTreeWidget), m_nameField(new QLineEdit),
+      m_typeBox(new QComboBox), m_hiddenAction(new QAction(qtText("Show &hidden files"), this)),
+      m_nameCompleter(new QCompleter(this)), m_folderCompleter(new QCompleter(this)),
+      m_completions(new QStringListModel(this))
 {
     setObjectName(u"ComdlgFile"_s);
     setWindowTitle(purpose == Purpose::Open ? qtText("Open") : qtText("Save As"));
 
-    auto *up = new QToolButton;
-    up->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
-    up->setToolTip(qtText("Parent Directory"));
-    up->setAccessibleName(qtText("Parent Directory"));
-    connect(up, &QToolButton::clicked, this, [this] { showFolder(m_folder.folder()); });
-    connect(m_folderField, &QLineEdit::returnPressed, this,
-            [this] { showFolder(FilePath::fromDisplayName(m_folderField->text())); });
+    auto *up = toolButton(*style(), QStyle::SP_FileDialogToParent, "toParentButton",
+                          "Parent Directory", "Go to the parent directory");
+    connect(m_backButton, &QToolButton::clicked, this, &FileDialog::goBack);
+    connect(m_forwardButton, &QToolButton::clicked, this, &FileDialog::goForward);
+    connect(up, &QToolButton::clicked, this, &FileDialog::goUp);
+    const auto shortcut = [this](QKeyCombination keys, void (FileDialog::*slot)()) {
+        auto *action = new QAction(this);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, slot);
+        addAction(action);
+    };
+    shortcut(Qt::ALT | Qt::Key_Left, &FileDialog::goBack);
+    shortcut(Qt::ALT | Qt::Key_Right, &FileDialog::goForward);
+    shortcut(Qt::ALT | Qt::Key_Up, &FileDialog::goUp);
+
+    m_hiddenAction->setCheckable(true);
+    m_hiddenAction->setChecked(m_state.hiddenShown);
+    m_hiddenAction->setShortcut(Qt::CTRL | Qt::Key_H);
+    m_hiddenAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(m_hiddenAction, &QAction::toggled, this, &FileDialog::setHiddenShown);
+    addAction(m_hiddenAction);
+    m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_list->addAction(m_hiddenAction);
 
     m_folderField->setObjectName(u"folderEdit"_s);
     m_list->setObjectName(u"treeView"_s);
@@ -106,15 +230,61 @@ FileDialog::FileDialog(QWidget *parent, Purpose purpose, const QStringList &type
                              QCoreApplication::translate("QFileSystemModel", "Type"),
                              QCoreApplication::translate("QFileSystemModel", "Date Modified")});
     fitColumns(*m_list);
+    m_list->header()->setSortIndicator(
+        m_state.sortColumn, m_state.sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    m_list->setSortingEnabled(true);
+    connect(m_list->header(), &QHeaderView::sortIndicatorChanged, this,
+            [this](int column, Qt::SortOrder order) {
+                m_state.sortColumn = column;
+                m_state.sortDescending = order == Qt::DescendingOrder;
+                remember();
+            });
     connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
-        if (item && !item->data(0, folderRole).toBool())
-            m_nameField->setText(item->text(0));
+        if (item && !entryOf(item).isFolder)
+            m_nameField->setText(item->text(NameColumn));
     });
+    // Keys are taken in eventFilter: this is the mouse (a double click, or one click
+    // where the style opens items so).
     connect(m_list, &QTreeWidget::itemActivated, this,
-            [this](QTreeWidgetItem *item) { enter(item); });
+            [this](QTreeWidgetItem *item) { activate(item); });
+    // The rename waits until the edit is over: it lists the folder anew, which replaces
+    // the row being edited.
+    connect(m_list, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
+        if (column != NameColumn || m_madeFolder.isEmpty() || entryOf(item).name != m_madeFolder)
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, made = m_madeFolder, typed = item->text(NameColumn)] {
+                renameMadeFolder(made, typed);
+            },
+            Qt::QueuedConnection);
+        m_madeFolder.clear();
+    });
+    m_list->installEventFilter(this);
+    m_places->installEventFilter(this);
+    connect(m_places, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { choosePlace(item); });
+
+    for (QCompleter *completer : {m_nameCompleter, m_folderCompleter})
+        completer->setCaseSensitivity(Qt::CaseSensitive);
+    m_nameCompleter->setWidget(m_nameField);
+    m_folderCompleter->setWidget(m_folderField);
+    const auto completeIn = [this](QLineEdit *field, QCompleter *completer) {
+        connect(field, &QLineEdit::textEdited, this,
+                [this, field](const QString &text) { complete(field, text); });
+        connect(completer, qOverload<const QString &>(&QCompleter::activated), field,
+                &QLineEdit::setText);
+    };
+    completeIn(m_nameField, m_nameCompleter);
+    completeIn(m_folderField, m_folderCompleter);
+    connect(m_nameField, &QLineEdit::returnPressed, this, &FileDialog::accept);
+    connect(m_folderField, &QLineEdit::returnPressed, this, &FileDialog::goToTypedFolder);
 
     m_typeBox->addItems(types);
-    connect(m_typeBox, &QComboBox::currentIndexChanged, this, [this] { refill(); });
+    connect(m_typeBox, &QComboBox::currentIndexChanged, this, [this] {
+        refill();
+        fillPlaces();
+    });
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Ok)
@@ -128,48 +298,129 @@ FileDialog::FileDialog(QWidget *parent, Purpose purpose, const QStringList &type
         field->setAccessibleName(withoutAccessKey(caption));
         return label;
     };
+    auto *moves = new QHBoxLayout;
+    moves->setSpacing(0);
+    moves->addWidget(m_backButton);
+    moves->addWidget(m_forwardButton);
+    moves->addWidget(up);
+    if (purpose == Purpose::Save) {
+        auto *newFolder = toolButton(*style(), QStyle::SP_FileDialogNewFolder, "newFolderButton",
+                                     "Create New Folder", "Create a New Folder");
+        connect(newFolder, &QToolButton::clicked, this, &FileDialog::makeFolder);
+        moves->addWidget(newFolder);
+        auto *action = new QAction(qtText("&New Folder"), this);
+        connect(action, &QAction::triggered, this, &FileDialog::makeFolder);
+        m_list->addAction(action);
+    }
+    auto *split = new QSplitter;
+    split->setChildrenCollapsible(false);
+    split->addWidget(m_places);
+    split->addWidget(m_list);
+    split->setStretchFactor(1, 1);
+
     auto *layout = new QGridLayout(this);
     layout->addWidget(labelled(qtText("Look in:"), m_folderField), 0, 0);
     layout->addWidget(m_folderField, 0, 1);
-    layout->addWidget(up, 0, 2);
-    layout->addWidget(m_list, 1, 0, 1, 3);
+    layout->addLayout(moves, 0, 2);
+    layout->addWidget(split, 1, 0, 1, 3);
     layout->addWidget(labelled(qtText("File &name:"), m_nameField), 2, 0);
     layout->addWidget(m_nameField, 2, 1, 1, 2);
     layout->addWidget(labelled(qtText("Files of type:"), m_typeBox), 3, 0);
     layout->addWidget(m_typeBox, 3, 1, 1, 2);
     layout->addWidget(buttons, 4, 0, 1, 3);
     m_nameField->setFocus();
-    showFolder(FilePath(QByteArrayLiteral(".")));
+
+    m_placeList = userPlaces(m_userFolders);
+    for (const RecentFile &recent : recentFiles(m_userFolders).mid(0, recentLookedAt)) {
+        if (isFile(recent.path))
+            m_recentFiles << recent.path;
+    }
+    fillPlaces();
+    // The folder of the last file chosen, else the current one, else the root.
+    if ((m_state.folder.isEmpty() || !open(m_state.folder, History::Keep, false)) &&
+        !open(FilePath(QByteArrayLiteral(".")), History::Keep, true))
+        open(FilePath(QByteArrayLiteral("/")), History::Keep, false);
 }
 
 void FileDialog::showFolder(const FilePath &folder)
 {
+    open(folder, History::Record, true);
+}
+
+// Lists `folder` and shows it; false, and where it was, when it cannot be listed.
+bool FileDialog::open(const FilePath &folder, History history, bool tellWhy)
+{
     const std::optional<FilePath> resolved = canonical(folder);
-    const std::optional<QList<FolderEntry>> entries =
-        resolved ? listFolder(*resolved) : std::nullopt;
+    std::optional<QList<FolderEntry>> entries = resolved ? listFolder(*resolved) : std::nullopt;
     if (!entries) {
         const int error = errno;
-        showQuestion(this, {Texts::errorTitle,
-                            Texts::folderUnreadable.arg(
-                                folder.displayName(), QString::fromLocal8Bit(std::strerror(error))),
-                            Question::Buttons::Ok, Question::Icon::Warning});
-        if (!m_folder.isEmpty())
-            return;
-        m_folder = FilePath(QByteArrayLiteral("/"));
-        m_entries = listFolder(m_folder).value_or(QList<FolderEntry>());
-    } else {
-        m_folder = *resolved;
-        m_entries = *entries;
+        if (tellWhy) {
+            tell(error == ENOENT
+                     ? qtText("%1\nDirectory not found.\nPlease verify the correct directory "
+                              "name was given.")
+                           .arg(folder.displayName())
+                     : Texts::folderUnreadable.arg(folder.displayName(),
+                                                   QString::fromLocal8Bit(std::strerror(error))));
+        }
+        return false;
     }
-    std::sort(m_entries.begin(), m_entries.end(), [](const FolderEntry &a, const FolderEntry &b) {
-        if (a.isFolder != b.isFolder)
-            return a.isFolder;
-        return QString::fromUtf8(a.name).compare(QString::fromUtf8(b.name), Qt::CaseInsensitive) <
-               0;
-    });
+    if (history == History::Record && !m_folder.isEmpty() && *resolved != m_folder) {
+        m_back << m_folder;
+        m_forward.clear();
+    }
+    m_folder = *resolved;
+    m_entries = std::move(*entries);
+    m_completedFolder = {};
     m_folderField->setText(m_folder.displayName());
     m_list->setAccessibleName(m_folder.displayName());
     refill();
+    return true;
+}
+
+void FileDialog::goBack()
+{
+    step(m_back, m_forward);
+}
+
+void FileDialog::goForward()
+{
+    step(m_forward, m_back);
+}
+
+// Opens the last folder of `from` and records the one left in `to`.
+void FileDialog::step(QList<FilePath> &from, QList<FilePath> &to)
+{
+    if (from.isEmpty())
+        return;
+    const FilePath left = m_folder;
+    if (open(from.takeLast(), History::Keep, true))
+        to << left;
+}
+
+// The row of the entry named `name`, if it is listed.
+QTreeWidgetItem *FileDialog::rowNamed(const QByteArray &name) const
+{
+    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
+        if (entryOf(m_list->topLevelItem(row)).name == name)
+            return m_list->topLevelItem(row);
+    }
+    return nullptr;
+}
+
+void FileDialog::goUp()
+{
+    open(m_folder.folder(), History::Record, true);
+}
+
+void FileDialog::goToTypedFolder()
+{
+    const QString typed = m_folderField->text();
+    const FilePath path = typedPath(typed);
+    if (path.isEmpty()) {
+        tell(Texts::ambiguousFileName.arg(typed));
+        return;
+    }
+    open(path, History::Record, true);
 }
 
 void FileDialog::setFileName(const QString &name) const
@@ -188,16 +439,14 @@ int FileDialog::type() const
     return m_typeBox->currentIndex();
 }
 
-bool FileDialog::shownByType(const FolderEntry &entry) const
+bool FileDialog::shownByType(const QByteArray &name) const
 {
-    if (entry.isFolder)
-        return true;
-    const QString name = QString::fromUtf8(entry.name);
+    const QString shown = FilePath::shownName(name);
     for (const QString &pattern : patternsOf(m_types.value(type()))) {
         // "*.*" means every file, as it does on Windows, not only names with a dot.
         if (pattern == u"*.*"_s || pattern == u"*"_s)
             return true;
-        if (pattern.startsWith(u"*."_s) && name.endsWith(pattern.mid(1), Qt::CaseInsensitive))
+        if (pattern.startsWith(u"*."_s) && shown.endsWith(pattern.mid(1), Qt::CaseInsensitive))
             return true;
     }
     return false;
@@ -205,67 +454,299 @@ bool FileDialog::shownByType(const FolderEntry &entry) const
 
 void FileDialog::refill()
 {
+    const QSignalBlocker quiet(m_list);
+    m_madeFolder.clear();
+    m_list->setSortingEnabled(false);
     m_list->clear();
     const QLocale locale = QLocale::system();
     const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
     const QIcon fileIcon = style()->standardIcon(QStyle::SP_FileIcon);
+    QList<QTreeWidgetItem *> items;
     for (const FolderEntry &entry : std::as_const(m_entries)) {
-        if (entry.name.startsWith('.') || !shownByType(entry))
+        if ((!m_state.hiddenShown && entry.name.startsWith('.')) ||
+            (!entry.isFolder && !shownByType(entry.name)))
             continue;
-        auto *item = new QTreeWidgetItem(
-            m_list, {QString::fromUtf8(entry.name),
-                     entry.isFolder ? QString() : locale.formattedDataSize(entry.size),
-                     typeOf(entry), locale.toString(entry.modified, QLocale::ShortFormat)});
-        item->setIcon(0, entry.isFolder ? folderIcon : fileIcon);
-        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-        item->setData(0, nameRole, entry.name);
-        item->setData(0, folderRole, entry.isFolder);
+        auto *item = new EntryItem(
+            entry, {FilePath::shownName(entry.name),
+                    entry.isFolder ? QString() : locale.formattedDataSize(entry.size),
+                    typeOf(entry), locale.toString(entry.modified, QLocale::ShortFormat)});
+        item->setIcon(NameColumn, entry.isFolder ? folderIcon : fileIcon);
+        item->setTextAlignment(SizeColumn, Qt::AlignRight | Qt::AlignVCenter);
+        items << item;
     }
+    m_list->addTopLevelItems(items);
+    // Sorts the rows once, by the column and order the header shows.
+    m_list->setSortingEnabled(true);
 }
 
-void FileDialog::enter(const QTreeWidgetItem *item)
+void FileDialog::fillPlaces()
 {
-    if (!item->data(0, folderRole).toBool()) {
+    QList<FilePath> recent;
+    for (const FilePath &file : std::as_const(m_recentFiles)) {
+        if (recent.size() < recentShown && shownByType(file.fileName()))
+            recent << file;
+    }
+    m_places->fill(m_placeList, recent);
+}
+
+// A folder of the side list opens; a recent file opens its folder and is picked there.
+void FileDialog::choosePlace(const QListWidgetItem *item)
+{
+    const std::optional<PlacesList::Choice> choice = PlacesList::choiceOf(item);
+    if (!choice)
+        return;
+    if (!choice->isFile) {
+        open(choice->path, History::Record, true);
+        return;
+    }
+    if (!open(choice->path.folder(), History::Record, true))
+        return;
+    const QByteArray name = choice->path.fileName();
+    if (QTreeWidgetItem *listed = rowNamed(name)) {
+        m_list->setCurrentItem(listed);
+        m_list->scrollToItem(listed);
+        return;
+    }
+    setFileName(FilePath::shownName(name));
+}
+
+void FileDialog::activate(const QTreeWidgetItem *item)
+{
+    if (!entryOf(item).isFolder) {
         accept();
         return;
     }
-    showFolder(m_folder.child(item->data(0, nameRole).toByteArray()));
+    open(m_folder.child(entryOf(item).name), History::Record, true);
 }
 
-// The path the name field stands for. A name picked in the list is that entry's bytes;
-// a typed name that shows substitutes is the one entry shown so. Empty when several are.
-FilePath FileDialog::typedPath() const
+// Enter in the list opens a folder; on a file it only takes the name, so that Enter in
+// the name field, where the focus goes, opens or saves it.
+void FileDialog::enterInList()
 {
-    const QString typed = m_nameField->text();
-    if (const QTreeWidgetItem *item = m_list->currentItem();
-        item && item->text(0) == typed && !item->data(0, folderRole).toBool())
-        return m_folder.child(item->data(0, nameRole).toByteArray());
+    const QTreeWidgetItem *item = m_list->currentItem();
+    if (!item)
+        return;
+    if (entryOf(item).isFolder) {
+        open(m_folder.child(entryOf(item).name), History::Record, true);
+        return;
+    }
+    m_nameField->setText(item->text(NameColumn));
+    m_nameField->setFocus();
+}
+
+// Makes a folder named as Qt's dialog names a new one and lets the user name it in the
+// list.
+void FileDialog::makeFolder()
+{
+    const QString base = qtText("New Folder");
+    QString name = base;
+    for (int number = 2; exists(m_folder.child(name.toUtf8())); ++number)
+        name = base + QString::number(number);
+    const FilePath path = m_folder.child(name.toUtf8());
+    if (mkdir(path.c_str(), 0777) != 0) {
+        tell(Texts::folderNotMade.arg(path.displayName(),
+                                      QString::fromLocal8Bit(std::strerror(errno))));
+        return;
+    }
+    open(m_folder, History::Keep, true);
+    QTreeWidgetItem *item = rowNamed(path.fileName());
+    if (!item)
+        return;
+    {
+        const QSignalBlocker quiet(m_list);
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+    }
+    m_madeFolder = path.fileName();
+    m_list->setCurrentItem(item);
+    m_list->setFocus();
+    m_list->editItem(item, NameColumn);
+}
+
+void FileDialog::renameMadeFolder(const QByteArray &made, const QString &typed)
+{
+    const QByteArray name = typed.toUtf8();
+    // A name is one entry of this folder: no slash, and neither "." nor "..".
+    int error = 0;
+    if (!typed.isEmpty() && name != made) {
+        error = name.contains('/') || name == "." || name == ".."
+                    ? EINVAL
+                    : renameWithoutReplacing(m_folder.child(made), m_folder.child(name));
+    }
+    const QByteArray shown = typed.isEmpty() || error ? made : name;
+    open(m_folder, History::Keep, true);
+    if (QTreeWidgetItem *item = rowNamed(shown))
+        m_list->setCurrentItem(item);
+    if (error)
+        tell(Texts::folderNotRenamed.arg(typed, QString::fromLocal8Bit(std::strerror(error))));
+}
+
+void FileDialog::setHiddenShown(bool shown)
+{
+    m_state.hiddenShown = shown;
+    remember();
+    m_completedFolder = {};
+    refill();
+}
+
+// Offers the entries that the text typed so far may go on to: in the folder shown, the
+// rows of the list; in a folder typed before the last '/', its entries, listed when the
+// typing reaches it. A name that is not UTF-8 is offered as the list shows it, which
+// leads back to that very entry.
+void FileDialog::complete(QLineEdit *field, const QString &text)
+{
+    QCompleter *completer = field == m_nameField ? m_nameCompleter : m_folderCompleter;
+    const bool foldersOnly = field == m_folderField;
+    const qsizetype slash = text.lastIndexOf(u'/');
+    const QString typedFolder = text.left(slash + 1);
+    QAbstractItemModel *model = m_completions;
+    if (typedFolder.isEmpty() && !foldersOnly) {
+        model = m_list->model();
+    } else {
+        const FilePath folder = typedFolder.isEmpty() ? m_folder : typedPath(typedFolder);
+        const bool hidden = m_state.hiddenShown || text.mid(slash + 1).startsWith(u'.');
+        // The same folder listed once while its names are typed.
+        const FilePath key(folder.native() + (foldersOnly ? "\1" : "\2") + (hidden ? "h" : ""));
+        if (key != m_completedFolder) {
+            m_completedFolder = key;
+            const std::optional<QList<FolderEntry>> listed =
+                folder == m_folder ? m_entries : listFolder(folder);
+            QStringList names;
+            for (const FolderEntry &entry : listed.value_or(QList<FolderEntry>())) {
+                if ((!hidden && entry.name.startsWith('.')) || (foldersOnly && !entry.isFolder) ||
+                    (!entry.isFolder && !shownByType(entry.name)))
+                    continue;
+                names << typedFolder + FilePath::shownName(entry.name) +
+                             (entry.isFolder ? u"/"_s : QString());
+            }
+            names.sort(Qt::CaseInsensitive);
+            m_completions->setStringList(names);
+        }
+    }
+    if (completer->model() != model) {
+        completer->setModel(model);
+        // A new model puts the completer's own filter first again.
+        completer->popup()->installEventFilter(this);
+    }
+    completer->setCompletionPrefix(text);
+    const int count = completer->completionCount();
+    if (text.isEmpty() || count == 0 || (count == 1 && completer->currentCompletion() == text))
+        completer->popup()->hide();
+    else
+        completer->complete();
+}
+
+// Enter on an offered completion takes it into the field, and does nothing more.
+bool FileDialog::takeCompletion(QLineEdit *field)
+{
+    QCompleter *completer = field == m_nameField ? m_nameCompleter : m_folderCompleter;
+    const QModelIndex current = completer->popup()->currentIndex();
+    if (!completer->popup()->isVisible() || !current.isValid())
+        return false;
+    field->setText(current.data(Qt::DisplayRole).toString());
+    completer->popup()->hide();
+    return true;
+}
+
+void FileDialog::remember()
+{
+    m_state.save(m_userFolders);
+}
+
+// The path a typed text stands for: below the folder shown, or absolute, or in home for
+// "~/". A part that shows substitutes is the one entry shown so; empty when several are.
+FilePath FileDialog::typedPath(const QString &typed) const
+{
+    if (typed == u"~"_s)
+        return m_userFolders.home;
+    if (typed.startsWith(u"~/"_s))
+        return m_userFolders.home.childShownAs(typed.mid(2));
     if (typed.startsWith(u'/'))
         return FilePath::fromDisplayName(typed);
     return m_folder.childShownAs(typed);
 }
 
+// The path the name field stands for. A name picked in the list is that entry's bytes;
+// a typed name is resolved as typedPath resolves it.
+FilePath FileDialog::namedPath() const
+{
+    const QString typed = m_nameField->text();
+    if (const QTreeWidgetItem *item = m_list->currentItem();
+        item && item->text(NameColumn) == typed && !entryOf(item).isFolder)
+        return m_folder.child(entryOf(item).name);
+    return typedPath(typed);
+}
+
+void FileDialog::tell(const QString &text)
+{
+    m_ask(this, {Texts::errorTitle, text, Question::Buttons::Ok, Question::Icon::Warning});
+}
+
+bool FileDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (watched == m_list && m_list->hasFocus()) {
+        if (isEnter(key)) {
+            enterInList();
+            return true;
+        }
+        if (key->key() == Qt::Key_Backspace && key->modifiers() == Qt::NoModifier) {
+            goUp();
+            return true;
+        }
+    } else if (watched == m_places && m_places->hasFocus() && isEnter(key)) {
+        choosePlace(m_places->currentItem());
+        return true;
+    } else if (watched == m_nameCompleter->popup() && isEnter(key)) {
+        return takeCompletion(m_nameField);
+    } else if (watched == m_folderCompleter->popup() && isEnter(key)) {
+        return takeCompletion(m_folderField);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// Enter that reaches the dialog itself (from the list, the type box, a tool button) ends
+// nothing: only the name field and the buttons, which take it first, act on it.
+void FileDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (isEnter(event)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void FileDialog::accept()
 {
-    if (m_nameField->text().isEmpty())
+    const QString typed = m_nameField->text();
+    if (typed.isEmpty())
         return;
-    FilePath path = typedPath();
+    FilePath path = namedPath();
     if (path.isEmpty()) {
         // None of the entries shown so is taken for the others, nor is a new file of the
         // shown name made beside them. The user chooses again.
-        showQuestion(this, {Texts::errorTitle, Texts::ambiguousFileName.arg(m_nameField->text()),
-                            Question::Buttons::Ok, Question::Icon::Warning});
+        tell(Texts::ambiguousFileName.arg(typed));
         return;
     }
     if (isFolder(path)) {
         m_nameField->clear();
-        showFolder(path);
+        open(path, History::Record, true);
         return;
     }
     // A name without an extension gets ".txt", unless it is a file that is there already
     // and the user opens it.
     if (!path.fileName().contains('.') && !(m_purpose == Purpose::Open && exists(path)))
         path = FilePath(path.native() + ".txt");
+    if (m_purpose == Purpose::Save && exists(path)) {
+        const QString question = qtText("%1 already exists.\nDo you want to replace it?")
+                                     .arg(FilePath::shownName(path.fileName()));
+        if (m_ask(this, {windowTitle(), question, Question::Buttons::YesNo,
+                         Question::Icon::Warning}) != QMessageBox::Yes)
+            return;
+    }
     m_chosen = path;
+    m_state.folder = canonical(path.folder()).value_or(m_folder);
+    remember();
     QDialog::accept();
 }

@@ -1,19 +1,34 @@
 #pragma once
 
+#include "common/questionbox.h"
+#include "platform/filedialogstate.h"
 #include "platform/filepath.h"
 #include "platform/folderlisting.h"
+#include "platform/userfolders.h"
+#include "platform/userplaces.h"
 
 #include <QDialog>
 #include <QList>
 
+class PlacesList;
+class QAction;
 class QComboBox;
+class QCompleter;
 class QLineEdit;
+class QListWidgetItem;
+class QStringListModel;
+class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 // The dialog that picks a file to open or to save as. It lists a folder as the system
 // stores it, names that are not UTF-8 included (shown with substitutes), and answers
 // with the exact bytes of the entry picked. A name may also be typed, or a whole path.
+//
+// Only the Open (Save) button and Enter in the name field end it with a file; Enter
+// elsewhere moves about. Beside the list are the user's places and recent files; the
+// folder shown last, whether hidden files show and the sort order are remembered in the
+// state folder from one run to the next.
 class FileDialog final : public QDialog
 {
     Q_OBJECT
@@ -21,10 +36,14 @@ class FileDialog final : public QDialog
 public:
     enum class Purpose { Open, Save };
 
-    FileDialog(QWidget *parent, Purpose purpose, const QStringList &types);
+    // Opens the folder shown last (in this run or an earlier one), or the current folder.
+    // `ask` shows the dialog's questions and messages.
+    FileDialog(QWidget *parent, Purpose purpose, const QStringList &types,
+               AskFunction ask = showQuestion);
 
-    // Opens `folder`, or the current folder when it cannot be listed.
+    // Opens `folder`; when it cannot be listed, says why and stays where it was.
     void showFolder(const FilePath &folder);
+    const FilePath &folder() const { return m_folder; }
     void setFileName(const QString &name) const;
     // `type` indexes the types given at construction.
     void setType(int type);
@@ -34,19 +53,60 @@ public:
 
     void accept() override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
+    enum class History { Record, Keep };
+    bool open(const FilePath &folder, History history, bool tell);
+    void goBack();
+    void goForward();
+    void goUp();
+    void step(QList<FilePath> &from, QList<FilePath> &to);
+    QTreeWidgetItem *rowNamed(const QByteArray &name) const;
+    void goToTypedFolder();
     void refill();
-    void enter(const QTreeWidgetItem *item);
-    FilePath typedPath() const;
-    bool shownByType(const FolderEntry &entry) const;
+    void fillPlaces();
+    void choosePlace(const QListWidgetItem *item);
+    void activate(const QTreeWidgetItem *item);
+    void makeFolder();
+    void renameMadeFolder(const QByteArray &made, const QString &typed);
+    void setHiddenShown(bool shown);
+    void enterInList();
+    void complete(QLineEdit *field, const QString &text);
+    bool takeCompletion(QLineEdit *field);
+    void remember();
+    FilePath typedPath(const QString &typed) const;
+    FilePath namedPath() const;
+    bool shownByType(const QByteArray &name) const;
+    void tell(const QString &text);
 
     Purpose m_purpose;
     QStringList m_types;
+    AskFunction m_ask;
+    UserFolders m_userFolders;
+    FileDialogState m_state;
     FilePath m_folder;
     QList<FolderEntry> m_entries;
+    QList<FilePath> m_back;
+    QList<FilePath> m_forward;
+    QList<Place> m_placeList;
+    QList<FilePath> m_recentFiles;
     FilePath m_chosen;
+    QByteArray m_madeFolder; // the folder just made, while its name is edited
     QLineEdit *m_folderField;
+    QToolButton *m_backButton;
+    QToolButton *m_forwardButton;
+    PlacesList *m_places;
     QTreeWidget *m_list;
     QLineEdit *m_nameField;
     QComboBox *m_typeBox;
+    QAction *m_hiddenAction;
+    QCompleter *m_nameCompleter;
+    QCompleter *m_folderCompleter;
+    // Completions of a path typed into a folder other than the one shown.
+    QStringListModel *m_completions;
+    FilePath m_completedFolder;
+    bool m_completedFoldersOnly = false;
 };

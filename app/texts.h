@@ -62,11 +62,20 @@ inline const QString syncFailed = u"ディスクへの書き込みを確かめ�
 inline const QString replaceFailed = u"ファイルを置き換えられません（%1）"_s;
 inline const QString syncFolderFailed = u"フォルダーの更新をディスクに書き込めません（%1）"_s;
 inline const QString notRegularFile = u"通常のファイルではありません"_s;
+// A write in place that failed and could not put the old bytes back either: %1 is the
+// system's reason, %2 the copy of the old bytes.
+inline const QString restoreFailed =
+    u"書き込めず、元の内容も書き戻せませんでした（%1）\n元の内容の写しは次の場所にあります: %2"_s;
 
 // The file dialog's answer to a name that several files of the folder show as (%1).
 inline const QString ambiguousFileName =
     u"%1\nこの名前で表示されるファイルが複数あるため、どのファイルか決められません。"
     u"別のファイルを選んでください。"_s;
+
+// The file dialog's answer to a new folder it could not make or rename: the folder, the
+// system's reason.
+inline const QString folderNotMade = u"フォルダーを作れません。\n%1\n%2"_s;
+inline const QString folderNotRenamed = u"フォルダーの名前を変えられません。\n%1\n%2"_s;
 
 // The file dialog's answer to a folder it cannot list: the folder, the system's reason.
 inline const QString folderUnreadable = u"フォルダーを開けません。\n%1\n%2"_s;

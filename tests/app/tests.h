@@ -92,9 +92,21 @@ class FileDialogTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void init();
+    void cleanup();
     void listsAndPicksNamesThatAreNotUtf8();
     void browsesIntoAFolderThatIsNotUtf8();
     void typesAndTypedNames();
+    void keysReadOrWriteNothingButOpenAndSave_data();
+    void keysReadOrWriteNothingButOpenAndSave();
+    void saveAsAsksBeforeReplacing_data();
+    void saveAsAsksBeforeReplacing();
+    void placesAndRecentFilesFromTheDesktopsLists();
+    void sortsByEachColumn_data();
+    void sortsByEachColumn();
+    void remembersAcrossRuns();
+    void makesANewFolder_data();
+    void makesANewFolder();
 };
 
 class EditCommandsTest : public QObject

@@ -1023,7 +1023,7 @@ void FileCommandsTest::realQuestionBoxOnClosing()
     QCOMPARE(fileContents(path), QByteArray("ab\r\n"));
 }
 
-// The dialog offers the name and type chosen last, and saves over a file without asking.
+// The dialog offers the name and type chosen last, and asks before saving over a file.
 void FileCommandsTest::fileDialogRemembersNameAndType()
 {
     QTemporaryDir folder;
@@ -1045,6 +1045,11 @@ void FileCommandsTest::fileDialogRemembersNameAndType()
             }
             box->setType(type);
             box->setFileName(folder.filePath(typedName));
+            // Saving onto first.txt asks before replacing it: Yes.
+            QTimer::singleShot(0, [] {
+                if (auto *question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                    question->button(QMessageBox::Yes)->click();
+            });
             box->accept();
         });
     };

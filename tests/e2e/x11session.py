@@ -29,7 +29,8 @@ class XSession:
             raise RuntimeError("Xvfb did not start")
         self.env = dict(os.environ, DISPLAY=":" + number, QT_QPA_PLATFORM="xcb",
                         XDG_CONFIG_HOME=os.path.join(self.folder, "config"),
-                        XDG_STATE_HOME=os.path.join(self.folder, "state"))
+                        XDG_STATE_HOME=os.path.join(self.folder, "state"),
+                        XDG_DATA_HOME=os.path.join(self.folder, "data"))
         self.process = None
 
     def path(self, name):
