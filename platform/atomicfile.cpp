@@ -1,6 +1,7 @@
 #include "atomicfile.h"
 
 #include "platform/fileattributes.h"
+#include "platform/inplacewrite.h"
 #include "platform/temporaryfile.h"
 #include "platform/writeall.h"
 
@@ -13,11 +14,6 @@ namespace {
 
 // Links are followed this deep at most, as the system itself does.
 constexpr int maxLinkDepth = 40;
-
-FileError success()
-{
-    return {};
-}
 
 // The file that writing to `path` really changes: the end of its chain of links (which
 // need not exist yet). Empty with `*errorCode` set when a link cannot be read or the
@@ -39,17 +35,6 @@ FilePath resolveLinks(FilePath path, int *errorCode)
     }
     *errorCode = ELOOP;
     return {};
-}
-
-// Whether a failed fsync only says that the file system cannot sync such a file.
-bool syncUnsupported(int errorCode)
-{
-    return errorCode == EINVAL || errorCode == ENOTSUP || errorCode == ENOSYS;
-}
-
-bool syncFile(int fd)
-{
-    return fsync(fd) == 0 || syncUnsupported(errno);
 }
 
 // Syncs the folder, so that the rename in it lasts; 0 or the error. A folder that may
@@ -81,43 +66,12 @@ int replaceRefusal(const struct stat &st, const FilePath &path)
     return 0;
 }
 
-// Overwrites the existing file `target` with `bytes`. The space is reserved first, so
-// that a full disk stops the write before any byte of the file has changed.
-FileError writeInPlace(const FilePath &target, QByteArrayView bytes)
-{
-    const int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return {FileOperation::Open, errno, target};
-    auto fail = [&](FileOperation operation, int code) {
-        ::close(fd);
-        return FileError{operation, code, target};
-    };
-    struct stat st;
-    if (fstat(fd, &st) != 0)
-        return fail(FileOperation::Inspect, errno);
-    if (!S_ISREG(st.st_mode))
-        return fail(FileOperation::Open, FileError::notRegularFile);
-    if (bytes.size() > st.st_size) {
-        // posix_fallocate returns its error rather than setting errno.
-        const int code = posix_fallocate(fd, 0, off_t(bytes.size()));
-        if (code != 0 && code != EOPNOTSUPP && code != EINVAL)
-            return fail(FileOperation::Write, code);
-    }
-    if (!writeAll(fd, bytes) || ftruncate(fd, off_t(bytes.size())) != 0)
-        return fail(FileOperation::Write, errno);
-    if (!syncFile(fd))
-        return fail(FileOperation::Sync, errno);
-    if (::close(fd) != 0)
-        return {FileOperation::Write, errno, target};
-    return success();
-}
-
 enum class Outcome { Done, CannotCreate, CannotLink };
 
 // Writes `bytes` into a new temporary file of `kind` beside `target` and renames it over
 // `target`. `old` is the status of the file replaced, null when there is none.
 Outcome replaceThrough(TemporaryFile::Kind kind, const FilePath &target, QByteArrayView bytes,
-                       const struct stat *old, FileError *error)
+                       const struct stat *old, const ExtendedAttribute *attribute, FileError *error)
 {
     // While it is written the new file is the writer's alone; it gets the old file's
     // permissions only once it holds the whole text.
@@ -139,6 +93,8 @@ Outcome replaceThrough(TemporaryFile::Kind kind, const FilePath &target, QByteAr
         if (const int code = keepOwnerAndMode(fd, *old))
             return fail(FileOperation::KeepAttributes, code);
     }
+    if (attribute)
+        setExtendedAttribute(fd, *attribute);
     if (!syncFile(fd))
         return fail(FileOperation::Sync, errno);
     bool linking = false;
@@ -158,7 +114,8 @@ Outcome replaceThrough(TemporaryFile::Kind kind, const FilePath &target, QByteAr
 
 } // namespace
 
-FileError writeFileAtomically(const FilePath &path, QByteArrayView bytes)
+FileError writeFileAtomically(const FilePath &path, QByteArrayView bytes,
+                              const ExtendedAttribute *attribute)
 {
     if (path.isEmpty())
         return {FileOperation::Open, ENOENT, path};
@@ -176,20 +133,22 @@ FileError writeFileAtomically(const FilePath &path, QByteArrayView bytes)
             return {FileOperation::Open, refusal, target};
         // A rename would part the file from its other names.
         if (old.st_nlink > 1)
-            return writeInPlace(target, bytes);
+            return writeInPlace(target, bytes, attribute);
     }
 
     removeStaleTemporaries(target.folder());
     FileError error;
     const struct stat *replaced = exists ? &old : nullptr;
-    Outcome outcome = replaceThrough(TemporaryFile::Kind::Unnamed, target, bytes, replaced, &error);
+    Outcome outcome =
+        replaceThrough(TemporaryFile::Kind::Unnamed, target, bytes, replaced, attribute, &error);
     const bool unnamedUnsupported = outcome == Outcome::CannotCreate && error.code == EOPNOTSUPP;
     if (outcome == Outcome::CannotLink || unnamedUnsupported) {
         error = {};
-        outcome = replaceThrough(TemporaryFile::Kind::Named, target, bytes, replaced, &error);
+        outcome =
+            replaceThrough(TemporaryFile::Kind::Named, target, bytes, replaced, attribute, &error);
     }
     // A folder that takes no new file still lets an existing file be written in place.
     if (outcome == Outcome::CannotCreate && exists)
-        return writeInPlace(target, bytes);
+        return writeInPlace(target, bytes, attribute);
     return error;
 }

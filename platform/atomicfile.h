@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/fileattributes.h"
 #include "platform/fileerror.h"
 
 #include <QByteArrayView>
@@ -12,11 +13,15 @@
 // writer's alone until it is complete, and a killed save leaves nothing behind (see
 // TemporaryFile).
 //
-// Two files are written in place instead, from the bytes encoded beforehand: one with
-// other hard links, which a rename would part from them, and one in a folder where no new
-// file can be created. Space for the whole file is reserved before its bytes change.
+// Two files are written in place instead (see writeInPlace), from the bytes encoded
+// beforehand: one with other hard links, which a rename would part from them, and one in
+// a folder where no new file can be created.
+//
+// `attribute`, when given, is set on the new file after the old file's attributes are
+// copied, so its value wins; where the file system keeps none, the file is written without.
 //
 // Returns what failed, if anything. The old file is then untouched, except when only the
-// steps after the rename failed (closing the new file, syncing the folder), or when
-// writing in place failed part-way.
-FileError writeFileAtomically(const FilePath &path, QByteArrayView bytes);
+// steps after the rename failed (closing the new file, syncing the folder), and when a
+// write in place could not put the old bytes back (the error names their copy).
+FileError writeFileAtomically(const FilePath &path, QByteArrayView bytes,
+                              const ExtendedAttribute *attribute = nullptr);

@@ -1,5 +1,9 @@
 #include "documentfile.h"
 
+#include "atomicfile.h"
+#include "encodingdetector.h"
+#include "fileattributes.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,7 +44,7 @@ DocumentFile failure(FileOperation operation, int code, const FilePath &path)
 
 } // namespace
 
-DocumentFile readDocumentFile(const FilePath &path)
+DocumentFile readDocumentFile(const FilePath &path, std::optional<DocumentEncoding> chosen)
 {
     if (path.isEmpty())
         return failure(FileOperation::Open, ENOENT, path);
@@ -65,6 +69,7 @@ DocumentFile readDocumentFile(const FilePath &path)
     QByteArray bytes;
     const bool read = readBytes(fd, bytes, std::min<qint64>(info.st_size, DocumentFile::byteLimit));
     const int code = errno;
+    const QByteArray charset = chosen ? QByteArray() : extendedAttribute(fd, charsetAttribute);
     ::close(fd);
     if (!read)
         return failure(FileOperation::Read, code, path);
@@ -75,6 +80,19 @@ DocumentFile readDocumentFile(const FilePath &path)
     if (!bytes.isEmpty() && bytes.back() == ctrlZ)
         bytes.chop(1);
     result.bytesRead = bytes.size();
-    result.document = decodeDocument(bytes, result.isCut());
+    if (chosen) {
+        result.document = decodeDocumentIn(bytes, *chosen);
+        return result;
+    }
+    std::optional<DecodedDocument> named;
+    if (const std::optional<DocumentEncoding> encoding = encodingOfCharset(charset))
+        named = decodeValid(bytes, *encoding, result.isCut());
+    result.document = named ? std::move(*named) : decodeDetected(bytes, result.isCut());
     return result;
+}
+
+FileError writeDocumentFile(const FilePath &path, QByteArrayView bytes, DocumentEncoding encoding)
+{
+    const ExtendedAttribute charset{charsetAttribute, charsetName(encoding)};
+    return writeFileAtomically(path, bytes, &charset);
 }

@@ -3,6 +3,8 @@
 #include "platform/documentcodec.h"
 #include "platform/fileerror.h"
 
+#include <optional>
+
 // The bytes of a document file as the editor reads them: at most the first 57000, less a
 // final Ctrl+Z, from a regular file only (never blocking on a pipe or a device).
 struct DocumentFile
@@ -22,4 +24,17 @@ struct DocumentFile
     bool isCut() const { return fileSize > byteLimit; }
 };
 
-DocumentFile readDocumentFile(const FilePath &path);
+// The extended attribute that names the encoding of a file (freedesktop.org's Common
+// Extended Attributes), as charsetName spells it.
+inline constexpr char charsetAttribute[] = "user.charset";
+
+// Reads the document at `path` in the encoding `chosen`, when one is; otherwise in the one
+// its user.charset names, when its bytes are valid in that encoding (decodeValid);
+// otherwise in the one its bytes show (decodeDetected).
+DocumentFile readDocumentFile(const FilePath &path,
+                              std::optional<DocumentEncoding> chosen = std::nullopt);
+
+// Writes `bytes`, a text that encodeDocument wrote in `encoding`, over the file at `path`
+// as writeFileAtomically does, and names the encoding in the file's user.charset, where
+// the file system keeps extended attributes: the next read takes the same encoding.
+FileError writeDocumentFile(const FilePath &path, QByteArrayView bytes, DocumentEncoding encoding);

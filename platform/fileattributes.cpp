@@ -83,3 +83,17 @@ int keepOwnerAndMode(int fd, const struct stat &old)
     }
     return fchmod(fd, mode) == 0 ? 0 : errno;
 }
+
+void setExtendedAttribute(int fd, const ExtendedAttribute &attribute)
+{
+    fsetxattr(fd, attribute.name.constData(), attribute.value.constData(),
+              size_t(attribute.value.size()), 0);
+}
+
+QByteArray extendedAttribute(int fd, const char *name)
+{
+    // Attributes of this kind are short; a longer one is no name of an encoding anyway.
+    char value[256];
+    const ssize_t size = fgetxattr(fd, name, value, sizeof value);
+    return size > 0 ? QByteArray(value, size) : QByteArray();
+}

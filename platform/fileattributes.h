@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 #include <sys/stat.h>
 
@@ -18,3 +19,18 @@ int copyExtendedAttributes(const QByteArray &from, int to);
 // than the rest of the world would. Done after copyExtendedAttributes, so that these bits
 // also set the mask of an ACL.
 int keepOwnerAndMode(int fd, const struct stat &old);
+
+// An extended attribute that a writer gives the file it writes.
+struct ExtendedAttribute
+{
+    QByteArray name;
+    QByteArray value;
+};
+
+// Gives the open file `fd` the attribute. Where the file system keeps no extended
+// attributes, or refuses this one, the file is simply without it: nothing is reported.
+void setExtendedAttribute(int fd, const ExtendedAttribute &attribute);
+
+// The value of the extended attribute `name` of the open file `fd`; empty when it has none
+// or the file system keeps none.
+QByteArray extendedAttribute(int fd, const char *name);

@@ -1,22 +1,26 @@
-// Accuracy of encoding detection on short Japanese texts: tessera's detector beside
-// nkf --guess, uchardet and ICU's detector. The corpus (one UTF-8 file per Debian package,
-// from corpus.py) is split by package: the sorted packages alternate between the held-in
-// half, on which the detector was tuned, and the held-out half. Each text is cut into
-// snippets of several lengths and written in every encoding that holds it; a detection is
-// right when reading the bytes with its answer gives the snippet back.
+// Accuracy of encoding detection on short texts: tessera's detector beside nkf --guess,
+// uchardet and ICU's detector. The corpus (corpus.py: one UTF-8 file per Debian package of
+// Japanese text, the same in half-width katakana, and one per package and language of
+// ten languages in Latin letters) is split by package: the sorted packages alternate
+// between the held-in half, on which the detector was tuned and its text model learnt,
+// and the held-out half. Each text is cut into snippets of several lengths and written in
+// every encoding that holds it; a detection is right when reading the bytes with its
+// answer gives the snippet back.
 //
-//   detection_bench CORPUS_FOLDER
+//   detection_bench CORPUS_FOLDER FILE_FOLDER
 //
-// With DETECTION_BENCH_FAILURES set, each snippet tessera reads wrong is listed on
-// standard error.
+// FILE_FOLDER takes the files of the table of saved files. With DETECTION_BENCH_FAILURES
+// set, each snippet tessera reads wrong is listed on standard error; with
+// DETECTION_BENCH_TESSERA_ONLY, the other detectors are left out (their columns read 0),
+// and with DETECTION_BENCH_HELD_IN_ONLY, the held-out half is.
 
 #include "platform/documentcodec.h"
+#include "platform/documentfile.h"
 #include "platform/encodingdetector.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -26,9 +30,11 @@
 #include <unicode/ucsdet.h>
 
 #include <iconv.h>
+#include <sys/xattr.h>
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -38,6 +44,10 @@ namespace {
 
 constexpr std::array lengths = {2, 4, 8, 16, 64, 1024};
 constexpr int snippetsPerPackage = 150; // for each length and encoding
+constexpr int languageSnippetsPerPackage = 40;
+constexpr int savedSnippetsPerPackage = 10;
+
+const char *const languages[] = {"de", "fr", "es", "it", "pt", "pl", "cs", "sv", "nl", "tr"};
 
 struct Encoding
 {
@@ -56,15 +66,16 @@ const std::array<Encoding, 8> encodings = {{
     {"ASCII", std::nullopt},
 }};
 
-const std::array<const char *, 4> detectors = {"tessera", "nkf", "uchardet", "ICU"};
+constexpr int detectorCount = 4; // tessera, nkf, uchardet, ICU
 
 struct Sample
 {
     QString text;
     QByteArray bytes;
-    int encoding; // index into encodings
+    DocumentEncoding encoding; // what the bytes are in
+    int row;                   // of its table
     int length;
-    std::array<QString, 4> answers;
+    std::array<QString, detectorCount> answers;
 };
 
 // Consecutive snippets of `length` characters, none with a surrogate pair cut in two.
@@ -84,6 +95,12 @@ bool isAscii(const QString &s)
     return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
+bool hasHalfWidthKatakana(const QString &s)
+{
+    return std::any_of(s.begin(), s.end(),
+                       [](QChar c) { return c.unicode() >= 0xFF61 && c.unicode() <= 0xFF9F; });
+}
+
 // The runs of ASCII in `text`, joined: the source of the ASCII-only snippets.
 QString asciiRuns(const QString &text)
 {
@@ -93,29 +110,32 @@ QString asciiRuns(const QString &text)
     return out.split(u'\n', Qt::SkipEmptyParts).filter(QRegularExpression(u"\\S{2}"_s)).join(u'\n');
 }
 
-std::vector<Sample> samplesOf(const QString &text)
+// Up to `count` snippets of each length that `wanted` takes.
+std::map<int, QStringList> chosenSnippets(const QString &text, int count,
+                                          const std::function<bool(const QString &)> &wanted)
 {
-    std::vector<Sample> samples;
-    const QString ascii = asciiRuns(text);
+    std::map<int, QStringList> result;
     for (int length : lengths) {
-        QStringList japanese;
-        for (const QString &s : snippets(text, length, snippetsPerPackage * 4)) {
-            if (!isAscii(s) && japanese.size() < snippetsPerPackage)
-                japanese << s;
-        }
-        for (int e = 0; e < int(encodings.size()); ++e) {
-            const bool plain = !encodings[e].encoding;
-            for (const QString &s :
-                 plain ? snippets(ascii, length, snippetsPerPackage) : japanese) {
-                QString lost;
-                const QByteArray bytes =
-                    plain ? s.toLatin1() : encodeDocument(s, *encodings[e].encoding, &lost);
-                if (lost.isEmpty()) // an encoding that cannot hold the snippet skips it
-                    samples.push_back({s, bytes, e, length, {}});
-            }
+        for (const QString &s : snippets(text, length, count * 4)) {
+            if (wanted(s) && result[length].size() < count)
+                result[length] << s;
         }
     }
-    return samples;
+    return result;
+}
+
+// Adds `s` written in `encoding` (with `change` applied to the bytes), unless the
+// encoding cannot hold it.
+void addSample(std::vector<Sample> &samples, const QString &s, DocumentEncoding encoding, int row,
+               int length, const std::function<void(QByteArray &)> &change = {})
+{
+    QString lost;
+    QByteArray bytes = encodeDocument(s, encoding, &lost);
+    if (!lost.isEmpty())
+        return;
+    if (change)
+        change(bytes);
+    samples.push_back({s, bytes, encoding, row, length, {}});
 }
 
 // Reads `bytes` with glibc's converter for an encoding tessera has no codec of.
@@ -136,32 +156,52 @@ std::optional<QString> decodeWithIconv(const QByteArray &bytes, const QString &n
     return QString(reinterpret_cast<const QChar *>(out.constData()), (out.size() - outLeft) / 2);
 }
 
+// The encoding a detector's answer names for `bytes`, for those tessera has a codec of.
+// A detector's answer without what it says of line ends ("ASCII (LF)"), in capitals.
+QString normalized(const QString &answer)
+{
+    return answer.section(u" ("_s, 0, 0).toUpper().remove(u' ');
+}
+
+std::optional<DocumentEncoding> namedEncoding(const QByteArray &bytes, const QString &name)
+{
+    const QString answer = normalized(name);
+    if (answer == u"SHIFT_JIS" || answer == u"CP932" || answer == u"WINDOWS-31J" ||
+        answer == u"SJIS")
+        return DocumentEncoding::Cp932;
+    if (answer == u"EUC-JP" || answer == u"EUC-JP-MS" || answer == u"EUCJP-WIN")
+        return DocumentEncoding::EucJp;
+    if (answer.startsWith(u"ISO-2022-JP"))
+        return DocumentEncoding::Iso2022Jp;
+    if (answer == u"UTF-8")
+        return bytes.startsWith("\xEF\xBB\xBF") ? DocumentEncoding::Utf8WithBom
+                                                : DocumentEncoding::Utf8;
+    if (answer == u"UTF-16LE" || (answer == u"UTF-16" && bytes.startsWith("\xFF\xFE")))
+        return DocumentEncoding::Utf16LE;
+    if (answer == u"UTF-16BE" || answer == u"UTF-16")
+        return DocumentEncoding::Utf16BE;
+    return std::nullopt;
+}
+
 // Whether reading `s.bytes` as `answer` gives the snippet back. The Japanese encodings
 // read with tessera's codecs under every name the detectors give them; a Unicode answer
 // reads the text behind a byte order mark.
-bool readsRight(const Sample &s, QString answer)
+bool readsRight(const Sample &s, const QString &answer)
 {
-    answer = answer.section(u" ("_s, 0, 0).toUpper().remove(u' ');
-    std::optional<DocumentEncoding> encoding;
-    if (answer == u"SHIFT_JIS" || answer == u"CP932" || answer == u"WINDOWS-31J" ||
-        answer == u"SJIS")
-        encoding = DocumentEncoding::Cp932;
-    else if (answer == u"EUC-JP" || answer == u"EUC-JP-MS" || answer == u"EUCJP-WIN")
-        encoding = DocumentEncoding::EucJp;
-    else if (answer.startsWith(u"ISO-2022-JP"))
-        encoding = DocumentEncoding::Iso2022Jp;
-    else if (answer == u"UTF-8")
-        encoding = s.bytes.startsWith("\xEF\xBB\xBF") ? DocumentEncoding::Utf8WithBom
-                                                      : DocumentEncoding::Utf8;
-    else if (answer == u"UTF-16LE" || (answer == u"UTF-16" && s.bytes.startsWith("\xFF\xFE")))
-        encoding = DocumentEncoding::Utf16LE;
-    else if (answer == u"UTF-16BE" || answer == u"UTF-16")
-        encoding = DocumentEncoding::Utf16BE;
-    if (encoding)
+    if (const std::optional<DocumentEncoding> encoding = namedEncoding(s.bytes, answer))
         return decodeDocumentAs(s.bytes, *encoding) == s.text;
-    if (answer.isEmpty() || answer == u"BINARY")
+    const QString name = normalized(answer);
+    if (name.isEmpty() || name == u"BINARY")
         return false;
-    return decodeWithIconv(s.bytes, answer) == s.text;
+    return decodeWithIconv(s.bytes, name) == s.text;
+}
+
+bool sameEncoding(DocumentEncoding a, DocumentEncoding b)
+{
+    auto plain = [](DocumentEncoding e) {
+        return e == DocumentEncoding::Utf8WithBom ? DocumentEncoding::Utf8 : e;
+    };
+    return plain(a) == plain(b);
 }
 
 void runNkf(std::vector<Sample> &samples)
@@ -195,12 +235,15 @@ void runNkf(std::vector<Sample> &samples)
     }
 }
 
-void runLibraries(std::vector<Sample> &samples)
+void runDetectors(std::vector<Sample> &samples)
 {
+    for (Sample &s : samples)
+        s.answers[0] = QString::number(int(decodeDetected(s.bytes, false).encoding));
+    if (qEnvironmentVariableIsSet("DETECTION_BENCH_TESSERA_ONLY"))
+        return;
     UErrorCode status = U_ZERO_ERROR;
     UCharsetDetector *icu = ucsdet_open(&status);
     for (Sample &s : samples) {
-        s.answers[0] = QString::number(int(decodeDetected(s.bytes, false).encoding));
         uchardet_t ud = uchardet_new();
         uchardet_handle_data(ud, s.bytes.constData(), s.bytes.size());
         uchardet_data_end(ud);
@@ -214,55 +257,195 @@ void runLibraries(std::vector<Sample> &samples)
                            : QString();
     }
     ucsdet_close(icu);
+    runNkf(samples);
+}
+
+DocumentEncoding tesseraAnswer(const Sample &s)
+{
+    return DocumentEncoding(s.answers[0].toInt());
 }
 
 bool tesseraReadsRight(const Sample &s)
 {
-    return decodeDocumentAs(s.bytes, DocumentEncoding(s.answers[0].toInt())) == s.text;
+    return decodeDocumentAs(s.bytes, tesseraAnswer(s)) == s.text;
 }
 
-void printTable(QTextStream &out, const QString &title, const std::vector<Sample> &samples)
+// A table of rows by snippet length. Each cell counts its samples and, for each of its
+// figures, how many of them pass.
+class Table
 {
-    // right[encoding][length][detector], total[encoding][length]
-    std::map<std::pair<int, int>, std::array<int, 5>> cells;
-    for (const Sample &s : samples) {
-        auto &cell = cells[{s.encoding, s.length}];
-        ++cell[4];
-        const bool right = tesseraReadsRight(s);
-        cell[0] += right;
-        if (!right && qEnvironmentVariableIsSet("DETECTION_BENCH_FAILURES"))
-            std::fprintf(
-                stderr, "%s %d: %s as %s\n", encodings[s.encoding].name, s.length,
-                qPrintable(s.text),
-                qPrintable(decodeDocumentAs(s.bytes, DocumentEncoding(s.answers[0].toInt()))));
-        for (int d = 1; d < 4; ++d)
-            cell[d] += readsRight(s, s.answers[d]);
+public:
+    using Figure = std::function<bool(const Sample &)>;
+
+    Table(QString title, QString legend, QStringList rows, std::vector<Figure> figures)
+        : m_title(std::move(title)), m_legend(std::move(legend)), m_rows(std::move(rows)),
+          m_figures(std::move(figures))
+    {
     }
-    out << "\n### " << title
-        << "\n\nShare read right, in per cent (tessera / nkf / uchardet / ICU), "
-        << "and the number of snippets.\n\n| encoding |";
-    for (int length : lengths)
-        out << ' ' << length << " |";
-    out << "\n|---|";
-    for (size_t k = 0; k < lengths.size(); ++k)
-        out << "---|";
-    out << '\n';
-    auto percent = [](int right, int total) {
-        return right == total ? u"100"_s : QString::number(100.0 * right / total, 'f', 1);
-    };
-    for (int e = 0; e < int(encodings.size()); ++e) {
-        out << "| " << encodings[e].name << " |";
-        for (int length : lengths) {
-            const auto it = cells.find({e, length});
-            if (it == cells.end()) {
-                out << " – |";
-                continue;
-            }
-            const auto &c = it->second;
-            out << ' ' << percent(c[0], c[4]) << " / " << percent(c[1], c[4]) << " / "
-                << percent(c[2], c[4]) << " / " << percent(c[3], c[4]) << " (" << c[4] << ") |";
-        }
+
+    void count(const Sample &s)
+    {
+        auto &cell = m_cells[{s.row, s.length}];
+        cell.resize(m_figures.size() + 1);
+        ++cell.back();
+        for (size_t f = 0; f < m_figures.size(); ++f)
+            cell[f] += m_figures[f](s);
+    }
+
+    void print(QTextStream &out) const
+    {
+        out << "\n#### " << m_title << "\n\n" << m_legend << "\n\n| |";
+        for (int length : lengths)
+            out << ' ' << length << " |";
+        out << "\n|---|";
+        for (size_t k = 0; k < lengths.size(); ++k)
+            out << "---|";
         out << '\n';
+        auto percent = [](int right, int total) {
+            return right == total ? u"100"_s : QString::number(100.0 * right / total, 'f', 1);
+        };
+        for (int r = 0; r < int(m_rows.size()); ++r) {
+            out << "| " << m_rows[r] << " |";
+            for (int length : lengths) {
+                const auto it = m_cells.find({r, length});
+                if (it == m_cells.end()) {
+                    out << " – |";
+                    continue;
+                }
+                const std::vector<int> &c = it->second;
+                QStringList shares;
+                for (size_t f = 0; f + 1 < c.size(); ++f)
+                    shares << percent(c[f], c.back());
+                out << ' ' << shares.join(u" / "_s) << " (" << c.back() << ") |";
+            }
+            out << '\n';
+        }
+    }
+
+private:
+    QString m_title;
+    QString m_legend;
+    QStringList m_rows;
+    std::vector<Figure> m_figures;
+    std::map<std::pair<int, int>, std::vector<int>> m_cells;
+};
+
+std::vector<Table::Figure> readRightByEach()
+{
+    std::vector<Table::Figure> figures{tesseraReadsRight};
+    for (int d = 1; d < detectorCount; ++d)
+        figures.push_back([d](const Sample &s) { return readsRight(s, s.answers[d]); });
+    return figures;
+}
+
+const QString readRightLegend =
+    u"Share read right, in per cent (tessera / nkf / uchardet / ICU), and the number of "
+    u"snippets."_s;
+
+void listFailure(const Sample &s, const QString &row)
+{
+    if (qEnvironmentVariableIsSet("DETECTION_BENCH_FAILURES") && !tesseraReadsRight(s))
+        std::fprintf(stderr, "%s %d: %s as %s\n", qPrintable(row), s.length, qPrintable(s.text),
+                     qPrintable(decodeDocumentAs(s.bytes, tesseraAnswer(s))));
+}
+
+QStringList encodingNames()
+{
+    QStringList names;
+    for (const Encoding &e : encodings)
+        names << QString::fromLatin1(e.name);
+    return names;
+}
+
+QString readText(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+// The samples of one package: `japanese`, its text, and the same in other forms.
+struct PackageSamples
+{
+    std::vector<Sample> japanese, languages, halfWidth, broken, saved;
+};
+
+PackageSamples samplesOf(const QDir &corpus, const QString &file)
+{
+    PackageSamples out;
+    const QString text = readText(corpus.filePath(file));
+    const auto japanese =
+        chosenSnippets(text, snippetsPerPackage, [](const QString &s) { return !isAscii(s); });
+    const auto ascii =
+        chosenSnippets(asciiRuns(text), snippetsPerPackage, [](const QString &) { return true; });
+    for (int e = 0; e < int(encodings.size()); ++e) {
+        for (int length : lengths) {
+            const auto &source = encodings[e].encoding ? japanese : ascii;
+            const auto it = source.find(length);
+            if (it == source.end())
+                continue;
+            for (const QString &s : it->second)
+                addSample(out.japanese, s, encodings[e].encoding.value_or(DocumentEncoding::Cp932),
+                          e, length);
+        }
+    }
+    for (int l = 0; l < int(std::size(languages)); ++l) {
+        const QString other =
+            readText(corpus.filePath(QString::fromLatin1(languages[l]) + u'/' + file));
+        for (const auto &[length, list] : chosenSnippets(
+                 other, languageSnippetsPerPackage, [](const QString &s) { return !isAscii(s); })) {
+            for (const QString &s : list)
+                addSample(out.languages, s, DocumentEncoding::Utf8, l, length);
+        }
+    }
+    const QString halfWidth = readText(corpus.filePath(u"half-width/"_s + file));
+    for (const auto &[length, list] :
+         chosenSnippets(halfWidth, snippetsPerPackage, hasHalfWidthKatakana)) {
+        for (const QString &s : list)
+            addSample(out.halfWidth, s, DocumentEncoding::Cp932, 0, length);
+    }
+    // One byte that no encoding here decodes (in CP932 it reads as a private-use
+    // character), inserted in the middle of snippets of 64 characters and more.
+    for (int e = 0; e + 1 < int(encodings.size()); ++e) {
+        for (int length : {64, 1024}) {
+            const auto it = japanese.find(length);
+            if (it == japanese.end())
+                continue;
+            for (const QString &s : it->second)
+                addSample(out.broken, s, *encodings[e].encoding, e, length,
+                          [](QByteArray &bytes) { bytes.insert(bytes.size() / 2, '\xFF'); });
+        }
+    }
+    for (int e = 0; e + 1 < int(encodings.size()); ++e) {
+        for (const auto &[length, list] : japanese) {
+            for (const QString &s : list.mid(0, savedSnippetsPerPackage))
+                addSample(out.saved, s, *encodings[e].encoding, e, length);
+        }
+    }
+    return out;
+}
+
+// Saves each sample's text as the document window does (a line end after a last line
+// without one) through writeDocumentFile, and reads it back with and without the
+// user.charset attribute that the save gave the file; each figure is whether the read
+// gives the text back.
+void readBackSaved(std::vector<Sample> &samples, const QString &folder, Table &table)
+{
+    const FilePath path = FilePath::fromText(folder + u"/saved.txt"_s);
+    for (Sample &s : samples) {
+        QString text = s.text;
+        if (!text.endsWith(u'\n') && !text.endsWith(u'\r'))
+            text += u"\r\n"_s;
+        s.text = text;
+        if (writeDocumentFile(path, encodeDocument(text, s.encoding), s.encoding).failed())
+            qFatal("cannot write %s", path.c_str());
+        const DocumentFile withCharset = readDocumentFile(path);
+        removexattr(path.c_str(), charsetAttribute);
+        const DocumentFile without = readDocumentFile(path);
+        s.answers = {withCharset.document.text == text ? u"1"_s : QString(),
+                     without.document.text == text ? u"1"_s : QString()};
+        table.count(s);
     }
 }
 
@@ -271,30 +454,110 @@ void printTable(QTextStream &out, const QString &title, const std::vector<Sample
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: detection_bench CORPUS_FOLDER\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: detection_bench CORPUS_FOLDER FILE_FOLDER\n");
         return 2;
     }
     const QDir corpus(QString::fromLocal8Bit(argv[1]));
+    const QString fileFolder = QString::fromLocal8Bit(argv[2]);
     const QStringList files = corpus.entryList({u"*.txt"_s}, QDir::Files, QDir::Name);
-    std::array<std::vector<Sample>, 2> halves;
+    std::array<PackageSamples, 2> halves;
     std::array<QStringList, 2> packages;
+    const int halfCount = qEnvironmentVariableIsSet("DETECTION_BENCH_HELD_IN_ONLY") ? 1 : 2;
     for (qsizetype i = 0; i < files.size(); ++i) {
-        QFile f(corpus.filePath(files[i]));
-        if (!f.open(QIODevice::ReadOnly))
-            qFatal("cannot read %s", qPrintable(f.fileName()));
-        std::vector<Sample> samples = samplesOf(QString::fromUtf8(f.readAll()));
+        if (i % 2 >= halfCount)
+            continue;
+        PackageSamples samples = samplesOf(corpus, files[i]);
         auto &half = halves[i % 2];
-        half.insert(half.end(), samples.begin(), samples.end());
+        for (auto [to, from] : {std::pair{&half.japanese, &samples.japanese},
+                                {&half.languages, &samples.languages},
+                                {&half.halfWidth, &samples.halfWidth},
+                                {&half.broken, &samples.broken},
+                                {&half.saved, &samples.saved}})
+            to->insert(to->end(), from->begin(), from->end());
         packages[i % 2] << files[i].chopped(4);
     }
+
+    QStringList languageNames;
+    for (const char *l : languages)
+        languageNames << QString::fromLatin1(l);
     QTextStream out(stdout);
-    const std::array<QString, 2> names = {u"Held-in half (tuned on)"_s, u"Held-out half"_s};
-    for (int h = 0; h < 2; ++h) {
-        runLibraries(halves[h]);
-        runNkf(halves[h]);
-        printTable(out, names[h], halves[h]);
-        out << "\nPackages: " << packages[h].join(u", "_s) << ".\n";
+    const std::array<QString, 2> names = {u"Held-in half (tuned on, the text model learnt from)"_s,
+                                          u"Held-out half"_s};
+    for (int h = 0; h < halfCount; ++h) {
+        PackageSamples &half = halves[h];
+        out << "\n### " << names[h] << "\n\nPackages: " << packages[h].join(u", "_s) << ".\n";
+
+        Table japanese(u"Japanese"_s, readRightLegend, encodingNames(), readRightByEach());
+        runDetectors(half.japanese);
+        for (const Sample &s : half.japanese) {
+            japanese.count(s);
+            listFailure(s, encodingNames()[s.row]);
+        }
+        japanese.print(out);
+
+        Table other(u"UTF-8 in other languages"_s,
+                    readRightLegend + u" The same packages' translations, by language."_s,
+                    languageNames, readRightByEach());
+        runDetectors(half.languages);
+        for (const Sample &s : half.languages) {
+            other.count(s);
+            listFailure(s, languageNames[s.row]);
+        }
+        other.print(out);
+
+        Table halfWidth(u"Half-width katakana"_s,
+                        readRightLegend +
+                            u" CP932 snippets of the Japanese text with its katakana in "
+                            u"half-width forms, those that hold one."_s,
+                        {u"CP932"_s}, readRightByEach());
+        runDetectors(half.halfWidth);
+        for (const Sample &s : half.halfWidth) {
+            halfWidth.count(s);
+            listFailure(s, u"half-width"_s);
+        }
+        halfWidth.print(out);
+
+        std::vector<Table::Figure> brokenFigures{
+            [](const Sample &s) { return sameEncoding(tesseraAnswer(s), s.encoding); },
+            [](const Sample &s) {
+                const DocumentEncoding answer = tesseraAnswer(s);
+                const QString text = decodeDocumentAs(s.bytes, answer);
+                const QByteArray saved = encodeDocument(text, answer);
+                // CP932's duplicate codes come back as the codes Windows writes.
+                return answer == DocumentEncoding::Cp932 ? decodeDocumentAs(saved, answer) == text
+                                                         : saved == s.bytes;
+            }};
+        for (int d = 1; d < detectorCount; ++d) {
+            brokenFigures.push_back([d](const Sample &s) {
+                const auto named = namedEncoding(s.bytes, s.answers[d]);
+                return named && sameEncoding(*named, s.encoding);
+            });
+        }
+        Table broken(u"One invalid byte"_s,
+                     u"Japanese snippets with a byte 0xFF inserted in the middle: the share "
+                     u"read in their encoding by tessera, the share that tessera's Open and "
+                     u"Save give back byte for byte (in CP932 but for its duplicate codes, "
+                     u"which come back as the codes Windows writes), and the share that nkf, "
+                     u"uchardet and ICU "
+                     u"name the encoding of, in per cent, and the number of snippets."_s,
+                     encodingNames().mid(0, encodings.size() - 1), brokenFigures);
+        runDetectors(half.broken);
+        for (const Sample &s : half.broken)
+            broken.count(s);
+        broken.print(out);
+
+        const auto passed = [](int figure) {
+            return [figure](const Sample &s) { return !s.answers[figure].isEmpty(); };
+        };
+        Table saved(u"Saved files read back"_s,
+                    u"Japanese snippets saved by tessera in each encoding (with the line end "
+                    u"a save adds) and read back: the share that gives the text back with the "
+                    u"user.charset attribute the save wrote, and without it, in per cent, and "
+                    u"the number of files."_s,
+                    encodingNames().mid(0, encodings.size() - 1), {passed(0), passed(1)});
+        readBackSaved(half.saved, fileFolder, saved);
+        saved.print(out);
     }
     return 0;
 }

@@ -61,8 +61,8 @@ private slots:
             << "\xE6\x97\xA5\xE6\x9C\xAC\r\n\xE3\x81\x8B\n"_ba << false << utf8
             << u"日本\r\nか\n"_s;
         QTest::newRow("four-byte UTF-8") << "\xF0\x9F\x98\x80"_ba << false << utf8 << u"😀"_s;
-        QTest::newRow("invalid UTF-8 is CP932")
-            << "\xE3\x81\x82\xFF"_ba << false << cp932 << decodeCp932("\xE3\x81\x82\xFF"_ba);
+        QTest::newRow("UTF-8 with a byte that forms no character stays UTF-8")
+            << "\xE3\x81\x82\xFF"_ba << false << utf8 << u"あ"_s + esc(0xFF);
         QTest::newRow("three-byte overlong form is no UTF-8")
             << "\xE0\x80\xAF"_ba << false << cp932 << decodeCp932("\xE0\x80\xAF"_ba);
         QTest::newRow("code point above U+10FFFF is no UTF-8")
@@ -98,6 +98,35 @@ private slots:
                                      << iso << u"日本abc\r\nかな\n"_s;
         QTest::newRow("ISO-2022-JP that never returns to ASCII")
             << "a\x1B$BF|K\\"_ba << false << iso << u"a日"_s + kept("K\\");
+        // Bytes that more than one encoding reads: the reading that real text makes likely.
+        QTest::newRow("half-width ﾃｽﾄﾃﾞｽ, not the rare kanji 箪鎮渊")
+            << "\xC3\xBD\xC4\xC3\xDE\xBD"_ba << false << cp932 << u"ﾃｽﾄﾃﾞｽ"_s;
+        QTest::newRow("half-width ｶﾀｶﾅ, not 鏡凝")
+            << "\xB6\xC0\xB6\xC5"_ba << false << cp932 << u"ｶﾀｶﾅ"_s;
+        QTest::newRow("half-width ﾌｧｲﾙ, not 箕荷")
+            << "\xCC\xA7\xB2\xD9"_ba << false << cp932 << u"ﾌｧｲﾙ"_s;
+        QTest::newRow("half-width ﾃﾞｰﾀ, not 筑粟")
+            << "\xC3\xDE\xB0\xC0"_ba << false << cp932 << u"ﾃﾞｰﾀ"_s;
+        QTest::newRow("half-width ｾｰﾌﾞ, not 尚勿")
+            << "\xBE\xB0\xCC\xDE"_ba << false << cp932 << u"ｾｰﾌﾞ"_s;
+        QTest::newRow("half-width ﾒﾓ, not 厶") << "\xD2\xD3"_ba << false << cp932 << u"ﾒﾓ"_s;
+        QTest::newRow("valid UTF-8 with an accented letter is é, not the EUC-JP kanji 辿")
+            << "abc \xC3\xA9"_ba << false << utf8 << u"abc é"_s;
+        QTest::newRow("UTF-8 with one bad byte stays UTF-8")
+            << "\xE3\x81\x82\xE9\x87\x91\n\xFF\n"_ba << false << utf8
+            << u"あ金\n"_s + esc(0xFF) + u"\n"_s;
+        QTest::newRow("EUC-JP with one bad byte stays EUC-JP")
+            << encodeDocument(u"ファイルを作成しました。\n"_s, eucJp) + "\xFF"_ba << false << eucJp
+            << u"ファイルを作成しました。\n"_s + esc(0xFF);
+        QTest::newRow("UTF-8 © is no kanji 息")
+            << "Copyright \xC2\xA9 2024 Example Corp."_ba << false << utf8
+            << u"Copyright © 2024 Example Corp."_s;
+        QTest::newRow("Spanish UTF-8 is no Versi坦n")
+            << "Versi\xC3\xB3n 2.0 del programa"_ba << false << utf8
+            << u"Versión 2.0 del programa"_s;
+        QTest::newRow("ISO-2022-JP with an eight-bit byte stays ISO-2022-JP")
+            << "\x1B$BF|K\\8l\x1B(B \xFF\r\n"_ba << false << iso
+            << u"日本語 "_s + esc(0xFF) + u"\r\n"_s;
         QTest::newRow("seven-bit text with a stray escape is CP932")
             << "a\x1B[0m"_ba << false << cp932 << u"a\x1B[0m"_s;
     }
