@@ -29,6 +29,7 @@ const QString &stepText(FileOperation operation)
         return Texts::syncFolderFailed;
     case FileOperation::None:
     case FileOperation::Open:
+    case FileOperation::Restore:
         break;
     }
     return Texts::openStepFailed;
@@ -38,6 +39,9 @@ QString reason(const FileError &error)
 {
     if (error.code == FileError::notRegularFile)
         return Texts::notRegularFile;
+    if (error.operation == FileOperation::Restore)
+        return Texts::restoreFailed.arg(QString::fromLocal8Bit(std::strerror(error.code)),
+                                        error.keptCopy.displayName());
     // strerror speaks the language of LC_MESSAGES, set from the environment when the
     // application starts, in the encoding of LC_CTYPE.
     return stepText(error.operation).arg(QString::fromLocal8Bit(std::strerror(error.code)));

@@ -17,6 +17,7 @@ enum class FileOperation {
     Sync,           // making the written bytes last on the disk
     Replace,        // renaming the new file over the old one
     SyncFolder,     // making the rename last on the disk
+    Restore,        // writing the old bytes back after a failed write in place
 };
 
 struct FileError
@@ -27,6 +28,7 @@ struct FileError
     FileOperation operation = FileOperation::None;
     int code = 0; // errno, or notRegularFile
     FilePath path;
+    FilePath keptCopy = {}; // where the old bytes are, when they could not be put back
 
     bool failed() const { return operation != FileOperation::None; }
 };

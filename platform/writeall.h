@@ -23,3 +23,10 @@ inline bool writeAll(int fd, QByteArrayView bytes)
     }
     return true;
 }
+
+// Syncs the descriptor's file to the disk. A file system that cannot sync such a file
+// says so (EINVAL, ENOTSUP, ENOSYS), which counts as done.
+inline bool syncFile(int fd)
+{
+    return fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP || errno == ENOSYS;
+}
