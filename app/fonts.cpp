@@ -94,11 +94,11 @@ void installJapaneseFonts()
         keeper = new KeepJapaneseFamilies(qApp);
 }
 
-std::unique_ptr<QTranslator> installQtTranslations(const QLocale &locale)
+std::unique_ptr<QTranslator> installQtTranslations()
 {
     // qtbase holds the texts of every Qt widget and dialog this program shows.
     auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(locale, u"qtbase"_s, u"_"_s,
+    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), u"qtbase"_s, u"_"_s,
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
         !QCoreApplication::installTranslator(translator.get()))
         return nullptr;

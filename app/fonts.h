@@ -10,7 +10,8 @@ class QTranslator;
 // uses onto the fonts this system has.
 void installJapaneseFonts();
 
-// Shows Qt's own texts (standard buttons, the file dialog) in the language of `locale`
-// from the translations the system has (Debian: qt6-translations-l10n). They stay in use
-// while the returned translator lives; null when there is none for that language.
-std::unique_ptr<QTranslator> installQtTranslations(const QLocale &locale);
+// Shows Qt's own texts (standard buttons, the file dialog) in Japanese, whatever the
+// system's language, as the program's own texts are: a question that speaks of 「いいえ」
+// has a いいえ button. The translations are the system's (Debian: qt6-translations-l10n);
+// they stay in use while the returned translator lives; null when they are missing.
+std::unique_ptr<QTranslator> installQtTranslations();

@@ -5,7 +5,6 @@
 #include "platform/appfolder.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <QTranslator>
 
 #include <cstdio>
@@ -39,7 +38,7 @@ int main(int argc, char **argv)
     QApplication application(qtArgc, argv);
     // Lets the desktop match the windows to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(TESSERA_APP_ID));
-    const std::unique_ptr<QTranslator> qtTexts = installQtTranslations(QLocale::system());
+    const std::unique_ptr<QTranslator> qtTexts = installQtTranslations();
     installJapaneseFonts();
 
     DocumentSession session(Ini(settingsFolder()), file);

@@ -32,8 +32,8 @@ class JapaneseScreensTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void qtTextsFollowTheLocale_data();
-    void qtTextsFollowTheLocale();
+    void qtTextsAreJapaneseInEveryLocale_data();
+    void qtTextsAreJapaneseInEveryLocale();
     void viewMenuFacesMapToJapaneseFonts_data();
     void viewMenuFacesMapToJapaneseFonts();
     void interfaceFontDrawsAsTheWholeList_data();

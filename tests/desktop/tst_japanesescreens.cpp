@@ -20,33 +20,29 @@
 
 using namespace Qt::StringLiterals;
 
-void JapaneseScreensTest::qtTextsFollowTheLocale_data()
+void JapaneseScreensTest::qtTextsAreJapaneseInEveryLocale_data()
 {
     QTest::addColumn<QLocale>("locale");
-    QTest::addColumn<bool>("translated");
-    QTest::addColumn<QString>("yes");
-    QTest::addColumn<QString>("cancel");
-
-    QTest::newRow("Japanese") << QLocale(QLocale::Japanese, QLocale::Japan) << true << u"はい(&Y)"_s
-                              << u"キャンセル"_s;
-    QTest::newRow("C") << QLocale::c() << false << u"&Yes"_s << u"Cancel"_s;
+    QTest::newRow("Japanese") << QLocale(QLocale::Japanese, QLocale::Japan);
+    QTest::newRow("C") << QLocale::c();
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
 }
 
-void JapaneseScreensTest::qtTextsFollowTheLocale()
+void JapaneseScreensTest::qtTextsAreJapaneseInEveryLocale()
 {
     QFETCH(QLocale, locale);
-    QFETCH(bool, translated);
-    QFETCH(QString, yes);
-    QFETCH(QString, cancel);
-
-    const std::unique_ptr<QTranslator> translator = installQtTranslations(locale);
-    QCOMPARE(translator != nullptr, translated);
+    const QLocale before;
+    QLocale::setDefault(locale);
+    const std::unique_ptr<QTranslator> translator = installQtTranslations();
+    QLocale::setDefault(before);
+    QVERIFY(translator);
     QMessageBox box(QMessageBox::Question, Question::confirmTitle, Texts::unsavedQuestion,
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    QCOMPARE(box.button(QMessageBox::Yes)->text(), yes);
-    QCOMPARE(box.button(QMessageBox::Cancel)->text(), cancel);
+    QCOMPARE(box.button(QMessageBox::Yes)->text(), u"はい(&Y)"_s);
+    QCOMPARE(box.button(QMessageBox::No)->text(), u"いいえ(&N)"_s);
+    QCOMPARE(box.button(QMessageBox::Cancel)->text(), u"キャンセル"_s);
     // The file dialog's own texts come from the same translations.
-    QCOMPARE(QCoreApplication::translate("QFileDialog", "Open") != u"Open"_s, translated);
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Open"), u"開く"_s);
 }
 
 void JapaneseScreensTest::viewMenuFacesMapToJapaneseFonts_data()

@@ -21,7 +21,7 @@ class FileMenu(unittest.TestCase):
         s.type("first")
 
         s.keys("alt+f", "a")  # 名前を付けて保存(&A)
-        s.wait_for_window("Save As")  # the file dialog, its name field focused
+        s.wait_for_window("名前を付けて保存")  # the file dialog, its name field focused
         s.type(s.path("saved"))
         s.keys("Return")
         s.wait_for_file("saved.txt")  # the default extension was added
@@ -49,7 +49,7 @@ class FileMenu(unittest.TestCase):
         s.type("one")
         s.keys("alt+q", "alt+z", "alt+1")  # open no menu, and type nothing
         s.keys("ctrl+shift+s")  # 名前を付けて保存
-        s.wait_for_window("Save As")
+        s.wait_for_window("名前を付けて保存")
         s.type(s.path("keys.txt"))
         s.keys("Return")
         s.wait_for_file("keys.txt")
@@ -70,7 +70,7 @@ class FileMenu(unittest.TestCase):
         s.keys("Escape")  # Cancel keeps the text
         s.focus(s.wait_for_window("tessera"))
         s.keys("ctrl+s")  # untitled: the save dialog
-        s.wait_for_window("Save As")
+        s.wait_for_window("名前を付けて保存")
         s.type(s.path("new.txt"))
         s.keys("Return")
         s.wait_for_file("new.txt")
