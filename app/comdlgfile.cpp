@@ -14,7 +14,7 @@ const QStringList fileTypes = {
 
 } // namespace
 
-FilePath ComdlgFile::choose(QWidget *parent, Mode mode)
+ChosenFile ComdlgFile::choose(QWidget *parent, Mode mode)
 {
     FileDialog dialog(parent,
                       mode == Mode::Open ? FileDialog::Purpose::Open : FileDialog::Purpose::Save,
@@ -24,11 +24,11 @@ FilePath ComdlgFile::choose(QWidget *parent, Mode mode)
         // The dialog opens where the last file was chosen, in this run or an earlier one.
         if (dialog.folder() != m_lastFile.folder())
             dialog.showFolder(m_lastFile.folder());
-        dialog.setFileName(QString::fromUtf8(m_lastFile.fileName()));
+        dialog.setFileName(FilePath::shownName(m_lastFile.fileName()));
     }
     if (dialog.exec() != QDialog::Accepted)
         return {};
     m_lastFile = dialog.chosen();
     m_lastType = dialog.type();
-    return m_lastFile;
+    return {m_lastFile, dialog.encoding()};
 }

@@ -6,7 +6,6 @@
 
 #include "app/textbox.h"
 #include "app/texts.h"
-#include "platform/atomicfile.h"
 #include "platform/recentfiles.h"
 
 namespace {
@@ -18,12 +17,13 @@ Question unsavedChanges(Question::Buttons buttons)
 
 } // namespace
 
-FilePath MainWindow::GetSaveFileName()
+ChosenFile MainWindow::GetSaveFileName()
 {
     return m_prompts.chooseFile(this, ComdlgFile::Mode::Save);
 }
 
-MainWindow::SaveResult MainWindow::SaveProc(const FilePath &path)
+MainWindow::SaveResult MainWindow::SaveProc(const FilePath &path,
+                                            std::optional<DocumentEncoding> chosen)
 {
     // The whole file is encoded before anything is written. Its last line ends as the
     // document's lines do, added only where the text lacks it, so that opening and saving
@@ -31,7 +31,7 @@ MainWindow::SaveResult MainWindow::SaveProc(const FilePath &path)
     QString text = Text->text();
     if (!text.isEmpty() && !text.endsWith(u'\n') && !text.endsWith(u'\r'))
         text += Text->usualLineEnd();
-    DocumentEncoding encoding = m_encoding;
+    DocumentEncoding encoding = chosen.value_or(m_encoding);
     QString unencodable;
     QByteArray bytes = encodeDocument(text, encoding, &unencodable);
     if (!unencodable.isEmpty()) {
@@ -50,7 +50,8 @@ MainWindow::SaveResult MainWindow::SaveProc(const FilePath &path)
     if (!confirmOverwritingChange(path))
         return SaveResult::Declined;
 
-    const FileError error = writeFileAtomically(path, bytes);
+    // The file's user.charset names the encoding, so that it reads back as it was saved.
+    const FileError error = writeDocumentFile(path, bytes, encoding);
     // Written or not, the file is as this save left it, which the user chose to replace.
     if (path == documentFile())
         rememberFileOnDisk(path);
@@ -85,10 +86,10 @@ MainWindow::SaveResult MainWindow::saveDocument()
 
 MainWindow::SaveResult MainWindow::saveAs()
 {
-    const FilePath path = GetSaveFileName();
+    const auto [path, encoding] = GetSaveFileName();
     if (path.isEmpty())
         return SaveResult::Cancelled;
-    const SaveResult result = SaveProc(path);
+    const SaveResult result = SaveProc(path, encoding);
     // The document is now the chosen file, so that the next Save writes there.
     if (result == SaveResult::Saved) {
         setDocumentPath(path);
@@ -140,13 +141,16 @@ void MainWindow::fileOpen()
 {
     if (!readyToReplaceDocument(Question::Buttons::YesNoCancel))
         return;
-    if (const FilePath path = m_prompts.chooseFile(this, ComdlgFile::Mode::Open); !path.isEmpty())
-        openFile(path);
+    // An encoding chosen in the dialog reads the file in it, also the document's own
+    // file again.
+    if (const auto [path, encoding] = m_prompts.chooseFile(this, ComdlgFile::Mode::Open);
+        !path.isEmpty())
+        openFile(path, encoding);
 }
 
-void MainWindow::openFile(const FilePath &path)
+void MainWindow::openFile(const FilePath &path, std::optional<DocumentEncoding> encoding)
 {
-    const DocumentFile file = readDocumentFile(path);
+    const DocumentFile file = readDocumentFile(path, encoding);
     if (file.status != DocumentFile::Status::Read) {
         tell(Texts::openFailed, file.error);
         return;

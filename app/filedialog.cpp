@@ -188,7 +188,8 @@ FileDialog::FileDialog(QWidget *parent, Purpose purpose, const QStringList &type
       m_forwardButton(
           toolButton(*style(), QStyle::SP_ArrowForward, "forwardButton", "Forward", "Go forward")),
       m_places(new PlacesList), m_list(new QTreeWidget), m_nameField(new QLineEdit),
-      m_typeBox(new QComboBox), m_hiddenAction(new QAction(qtText("Show &hidden files"), this)),
+      m_typeBox(new QComboBox), m_encodingBox(new QComboBox),
+      m_hiddenAction(new QAction(qtText("Show &hidden files"), this)),
       m_nameCompleter(new QCompleter(this)), m_folderCompleter(new QCompleter(this)),
       m_completions(new QStringListModel(this))
 {
@@ -224,6 +225,11 @@ FileDialog::FileDialog(QWidget *parent, Purpose purpose, const QStringList &type
     m_list->setObjectName(u"treeView"_s);
     m_nameField->setObjectName(u"fileNameEdit"_s);
     m_typeBox->setObjectName(u"fileTypeCombo"_s);
+    m_encodingBox->setObjectName(u"encodingCombo"_s);
+    // 自動判定 first: the bytes, or the document's own encoding when saving, decide.
+    m_encodingBox->addItem(Texts::automaticEncoding);
+    for (const DocumentEncoding encoding : documentEncodings)
+        m_encodingBox->addItem(Texts::encodingName(encoding), int(encoding));
     m_list->setRootIsDecorated(false);
     m_list->setHeaderLabels({QCoreApplication::translate("QFileSystemModel", "Name"),
                              QCoreApplication::translate("QFileSystemModel", "Size"),
@@ -327,7 +333,9 @@ FileDialog::FileDialog(QWidget *parent, Purpose purpose, const QStringList &type
     layout->addWidget(m_nameField, 2, 1, 1, 2);
     layout->addWidget(labelled(qtText("Files of type:"), m_typeBox), 3, 0);
     layout->addWidget(m_typeBox, 3, 1, 1, 2);
-    layout->addWidget(buttons, 4, 0, 1, 3);
+    layout->addWidget(labelled(Texts::encodingCaption, m_encodingBox), 4, 0);
+    layout->addWidget(m_encodingBox, 4, 1, 1, 2);
+    layout->addWidget(buttons, 5, 0, 1, 3);
     m_nameField->setFocus();
 
     m_placeList = userPlaces(m_userFolders);
@@ -437,6 +445,12 @@ void FileDialog::setType(int type)
 int FileDialog::type() const
 {
     return m_typeBox->currentIndex();
+}
+
+std::optional<DocumentEncoding> FileDialog::encoding() const
+{
+    const QVariant chosen = m_encodingBox->currentData();
+    return chosen.isValid() ? std::optional(DocumentEncoding(chosen.toInt())) : std::nullopt;
 }
 
 bool FileDialog::shownByType(const QByteArray &name) const

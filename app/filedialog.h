@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/questionbox.h"
+#include "platform/documentcodec.h"
 #include "platform/filedialogstate.h"
 #include "platform/filepath.h"
 #include "platform/folderlisting.h"
@@ -48,6 +49,8 @@ public:
     // `type` indexes the types given at construction.
     void setType(int type);
     int type() const;
+    // The encoding chosen in the 文字コード list; nothing for 自動判定.
+    std::optional<DocumentEncoding> encoding() const;
     // The path taken by the last accept.
     const FilePath &chosen() const { return m_chosen; }
 
@@ -102,6 +105,7 @@ private:
     QTreeWidget *m_list;
     QLineEdit *m_nameField;
     QComboBox *m_typeBox;
+    QComboBox *m_encodingBox;
     QAction *m_hiddenAction;
     QCompleter *m_nameCompleter;
     QCompleter *m_folderCompleter;

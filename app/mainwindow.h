@@ -50,11 +50,13 @@ public:
     // Fills the edit box from the file at `path`. On success the modified flag is clear;
     // otherwise nothing changes and the result says why.
     DocumentFile ReadDocumentFile(const FilePath &path);
-    // Writes the document to `path`, followed by CR LF. The file is replaced whole or not
-    // at all; the user is told when it could not be written.
-    SaveResult SaveProc(const FilePath &path);
-    // The path chosen in the save dialog, or an empty one when the user cancels.
-    FilePath GetSaveFileName();
+    // Writes the document to `path`, in `encoding` when one is chosen, else in the one it
+    // was read in; a line end follows a last line that has none. The file is replaced
+    // whole or not at all; the user is told when it could not be written.
+    SaveResult SaveProc(const FilePath &path, std::optional<DocumentEncoding> encoding = {});
+    // The path chosen in the save dialog, or an empty one when the user cancels, and the
+    // encoding chosen for it.
+    ChosenFile GetSaveFileName();
 
     // Journals every change of the document in `folder`, so that it can be restored
     // after the program died without saving it.
@@ -96,7 +98,7 @@ private:
     void fileNew();
     void fileOpen();
     // Reads the file into the window, or tells why it cannot; after the question.
-    void openFile(const FilePath &path);
+    void openFile(const FilePath &path, std::optional<DocumentEncoding> encoding = {});
     // Files dropped on the window: the first is opened as Open opens a file.
     void openDroppedFiles(const QList<FilePath> &files);
     void fileSave();

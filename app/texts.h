@@ -22,6 +22,11 @@ inline const QString fileInformationTitle = u"ファイル情報"_s;
 inline const QString characterCountLabel = u"文字数  "_s;
 inline const QString encodingLabel = u"文字コード  "_s;
 
+// The file dialog's list of encodings: its caption, and the choice that leaves it to the
+// bytes (or, when saving, to the document).
+inline const QString encodingCaption = u"文字コード(&E):"_s;
+inline const QString automaticEncoding = u"自動判定"_s;
+
 // The name of a document's encoding, for the file information and the save question.
 inline QString encodingName(DocumentEncoding encoding)
 {

@@ -12,6 +12,7 @@ struct ScriptedUser
 {
     QList<QMessageBox::StandardButton> answers;
     QList<FilePath> paths;
+    QList<std::optional<DocumentEncoding>> encodings; // beside the paths; none: 自動判定
     QList<Question> asked;
     QList<ComdlgFile::Mode> dialogs;
 
@@ -23,7 +24,9 @@ struct ScriptedUser
                 },
                 [this](QWidget *, ComdlgFile::Mode mode) {
                     dialogs << mode;
-                    return paths.isEmpty() ? FilePath() : paths.takeFirst();
+                    const std::optional<DocumentEncoding> encoding =
+                        encodings.isEmpty() ? std::nullopt : encodings.takeFirst();
+                    return ChosenFile(paths.isEmpty() ? FilePath() : paths.takeFirst(), encoding);
                 },
                 [this](QWidget *, const Question &notice) { asked << notice; }};
     }

@@ -84,6 +84,8 @@ private slots:
     void droppedFilesAreOpened();
     void changesOnDiskAreTold_data();
     void changesOnDiskAreTold();
+    void chosenEncodingIsReadAndSaved_data();
+    void chosenEncodingIsReadAndSaved();
     void realQuestionBoxOnClosing();
     void fileDialogRemembersNameAndType();
 };

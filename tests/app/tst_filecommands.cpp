@@ -1001,6 +1001,62 @@ void FileCommandsTest::changesOnDiskAreTold()
     QVERIFY(user.asked.isEmpty());
 }
 
+void FileCommandsTest::chosenEncodingIsReadAndSaved_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("openIn");   // -1: 自動判定
+    QTest::addColumn<QString>("text"); // as read
+    QTest::addColumn<int>("saveIn");   // -1: 自動判定, the document's own
+    QTest::addColumn<QByteArray>("saved");
+    const int automatic = -1;
+    // 日本 in EUC-JP reads as CP932 ニ本 only where the user says so.
+    QTest::newRow("EUC-JP read as chosen, saved as read")
+        << QByteArray("\xc6\xfc\xcb\xdc") << int(DocumentEncoding::EucJp) << u"日本"_s << automatic
+        << QByteArray("\xc6\xfc\xcb\xdc!\r\n");
+    QTest::newRow("CP932 chosen for the same bytes")
+        << QByteArray("\x93\xfa\x96\x7b") << int(DocumentEncoding::Cp932) << u"日本"_s << automatic
+        << QByteArray("\x93\xfa\x96\x7b!\r\n");
+    QTest::newRow("read automatically, saved as UTF-8")
+        << QByteArray("\x93\xfa\x96\x7b") << automatic << u"日本"_s << int(DocumentEncoding::Utf8)
+        << QByteArray("\xe6\x97\xa5\xe6\x9c\xac!\r\n");
+    QTest::newRow("saved as UTF-16LE with its mark")
+        << QByteArray("ab") << automatic << u"ab"_s << int(DocumentEncoding::Utf16LE)
+        << QByteArray("\xff\xfe"
+                      "a\0b\0!\0\r\0\n\0",
+                      12);
+}
+
+// The 文字コード list of the dialogs: a file opened in the encoding chosen, saved in the
+// one chosen, and read back by 自動判定 as the same text.
+void FileCommandsTest::chosenEncodingIsReadAndSaved()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, openIn);
+    QFETCH(int, saveIn);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"doc.txt"_s);
+    const QString copy = folder.filePath(u"copy.txt"_s);
+    writeFile(path, file);
+    ScriptedUser user;
+    MainWindow window(Ini(folder.path()), FilePath(), user.prompts());
+    const auto inEncoding = [](int encoding) {
+        return encoding < 0 ? std::nullopt : std::optional(DocumentEncoding(encoding));
+    };
+    user.paths = files({path, copy});
+    user.encodings = {inEncoding(openIn), inEncoding(saveIn)};
+    run(window, "mnuFileOpen");
+    QTEST(window.textBox()->text(), "text");
+    type(window, u"!"_s);
+    run(window, "mnuFileSaveAs");
+    QTEST(fileContents(copy), "saved");
+    const QString saved = window.textBox()->text();
+
+    user.paths = files({copy});
+    run(window, "mnuFileOpen");
+    QCOMPARE(window.textBox()->text(), saved + u"\r\n"_s); // with the line end saving added
+    QVERIFY(user.asked.isEmpty());
+}
+
 void FileCommandsTest::realQuestionBoxOnClosing()
 {
     QTemporaryDir folder;
@@ -1039,6 +1095,11 @@ void FileCommandsTest::fileDialogRemembersNameAndType()
                            box->findChild<QLineEdit *>(u"fileNameEdit"_s)->text();
             QCOMPARE(types->count(), 3);
             QCOMPARE(types->itemText(2), u"すべてのファイル(*.*)"_s);
+            // 自動判定 first, then every encoding the program reads.
+            const auto *encodings = box->findChild<QComboBox *>(u"encodingCombo"_s);
+            QCOMPARE(encodings->count(), 8);
+            QCOMPARE(encodings->currentText(), u"自動判定"_s);
+            QCOMPARE(encodings->itemText(6), u"EUC-JP"_s);
             if (typedName.isEmpty()) {
                 box->reject();
                 return;
@@ -1054,13 +1115,13 @@ void FileCommandsTest::fileDialogRemembersNameAndType()
         });
     };
     answer(u"first"_s, 2);
-    QCOMPARE(dialog.choose(nullptr, ComdlgFile::Mode::Save),
+    QCOMPARE(dialog.choose(nullptr, ComdlgFile::Mode::Save).path,
              FilePath::fromText(folder.filePath(u"first.txt"_s)));
     answer(u"notthere.htm"_s, 1);
-    QCOMPARE(dialog.choose(nullptr, ComdlgFile::Mode::Open),
+    QCOMPARE(dialog.choose(nullptr, ComdlgFile::Mode::Open).path,
              FilePath::fromText(folder.filePath(u"notthere.htm"_s)));
     answer(QString(), 0);
-    QVERIFY(dialog.choose(nullptr, ComdlgFile::Mode::Save).isEmpty());
+    QVERIFY(dialog.choose(nullptr, ComdlgFile::Mode::Save).path.isEmpty());
     QCOMPARE(offered,
              (QStringList{u"テキストファイル(*.txt)|"_s, u"すべてのファイル(*.*)|first.txt"_s,
                           u"HTMLファイル(*.htm)|notthere.htm"_s}));
