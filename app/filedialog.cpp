@@ -344,10 +344,14 @@ FileDialog::FileDialog(QWidget *parent, Purpose purpose, const QStringList &type
             m_recentFiles << recent.path;
     }
     fillPlaces();
-    // The folder of the last file chosen, else the current one, else the root.
-    if ((m_state.folder.isEmpty() || !open(m_state.folder, History::Keep, false)) &&
-        !open(FilePath(QByteArrayLiteral(".")), History::Keep, true))
-        open(FilePath(QByteArrayLiteral("/")), History::Keep, false);
+    // The folder of the last file chosen, else the current one, else home, else the root.
+    // A current folder that was removed has no name to tell of: the dialog simply opens
+    // elsewhere.
+    for (const FilePath &folder : {m_state.folder, FilePath(QByteArrayLiteral(".")),
+                                   m_userFolders.home, FilePath(QByteArrayLiteral("/"))}) {
+        if (!folder.isEmpty() && open(folder, History::Keep, false))
+            break;
+    }
 }
 
 void FileDialog::showFolder(const FilePath &folder)

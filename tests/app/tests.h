@@ -106,6 +106,7 @@ private slots:
     void placesAndRecentFilesFromTheDesktopsLists();
     void sortsByEachColumn_data();
     void sortsByEachColumn();
+    void removedCurrentFolderOpensHome();
     void remembersAcrossRuns();
     void makesANewFolder_data();
     void makesANewFolder();

@@ -597,6 +597,26 @@ void FileDialogTest::sortsByEachColumn()
 
 // Hidden files and the folder chosen last are remembered in the state folder, beside the
 // recovery journals, from one dialog (and one run) to the next.
+void FileDialogTest::removedCurrentFolderOpensHome()
+{
+    // The program's current folder was removed while it ran: the dialog opens at home,
+    // without a message about a folder named ".".
+    const QByteArray start = QDir::currentPath().toUtf8();
+    TemporaryFolder gone;
+    QVERIFY(QDir::setCurrent(gone.path()));
+    QVERIFY(QDir().rmdir(gone.path()));
+    QList<Question> asked;
+    FileDialog dialog(nullptr, FileDialog::Purpose::Open, types,
+                      [&](QWidget *, const Question &question) {
+                          asked << question;
+                          return QMessageBox::Ok;
+                      });
+    QVERIFY(QDir::setCurrent(QString::fromUtf8(start)));
+    QVERIFY(asked.isEmpty());
+    QCOMPARE(dialog.folder(), FilePath(home->root));
+    QCOMPARE(dialog.findChild<QLineEdit *>(u"folderEdit"_s)->text(), QString::fromUtf8(home->root));
+}
+
 void FileDialogTest::remembersAcrossRuns()
 {
     BrowsedFolder files;
