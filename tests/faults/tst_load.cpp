@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <memory>
@@ -199,6 +200,8 @@ void LoadTest::pasteOfFiveMegabytes()
         box.setSelection(kept, box.characterCount() - kept);
         box.replaceSelection(QString());
         run(*window, "mnuEditPaste");
+        // The texts let go of are freed on workers, which a loaded machine may hold up.
+        QThreadPool::globalInstance()->waitForDone();
         if (round == 0)
             start = memory();
     }
