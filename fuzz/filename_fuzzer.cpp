@@ -10,17 +10,11 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
-#include <ftw.h>
 #include <unistd.h>
 
 namespace {
 
 QTemporaryDir *folder;
-
-int removeEntry(const char *path, const struct stat *, int, struct FTW *)
-{
-    return ::remove(path);
-}
 
 } // namespace
 
@@ -37,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // A fresh folder of up to eight entries for each input.
     const FilePath top = FilePath::fromText(folder->path());
     const FilePath here = top.child("names");
-    nftw(here.c_str(), removeEntry, 8, FTW_DEPTH | FTW_PHYS);
+    removeTree(here.native());
     FUZZ_CHECK(mkdir(here.c_str(), 0700) == 0);
     QByteArrayList names;
     for (int i = in.below(9); i > 0; --i) {

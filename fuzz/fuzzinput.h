@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ftw.h>
 
 // Ends the run when a property of the code under test does not hold, naming it; libFuzzer
 // then keeps the input that broke it.
@@ -28,6 +29,16 @@ inline QString fuzzFolder()
     const QString memory = QStringLiteral("/dev/shm");
     const QString base = QFileInfo(memory).isWritable() ? memory : QDir::tempPath();
     return base + QStringLiteral("/tessera-fuzz-XXXXXX");
+}
+
+// Removes `path` and everything below it, names that are not UTF-8 included; a target
+// that makes files starts each input afresh with it.
+inline void removeTree(const QByteArray &path)
+{
+    nftw(
+        path.constData(),
+        [](const char *entry, const struct stat *, int, struct FTW *) { return ::remove(entry); },
+        8, FTW_DEPTH | FTW_PHYS);
 }
 
 // Reads a fuzzer's input piece by piece. When the input runs out every read gives zero

@@ -11,18 +11,12 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
-#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 QTemporaryDir *top;
-
-int removeEntry(const char *path, const struct stat *, int, struct FTW *)
-{
-    return ::remove(path);
-}
 
 // What lies outside the settings folder, each entry with its kind and size.
 QStringList outside()
@@ -48,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzInput in(data, size);
     const QByteArray root = QFile::encodeName(top->path());
-    nftw(root.constData(), removeEntry, 8, FTW_DEPTH | FTW_PHYS);
+    removeTree(root);
     FUZZ_CHECK(mkdir(root.constData(), 0700) == 0);
     const QByteArray settings = root + "/settings";
     const QByteArray elsewhere = root + "/outside";

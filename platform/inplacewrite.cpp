@@ -1,10 +1,10 @@
 #include "inplacewrite.h"
 
 #include "platform/atomicfile.h"
+#include "platform/userfolders.h"
 #include "platform/writeall.h"
 
 #include <QDateTime>
-#include <QDir>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -77,10 +77,7 @@ int reserve(int fd, off_t oldSize, off_t size)
 // could be made, which leaves the bytes in memory only.
 FilePath keepCopy(const QString &folder, const FilePath &target, const QByteArray &old)
 {
-    if (!QDir().mkpath(folder))
-        return {};
-    QFile::setPermissions(folder,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    createPrivateFolders(FilePath::fromText(folder));
     const FilePath copy = FilePath::fromText(folder).child(
         target.fileName() + '.' + QByteArray::number(getpid()) + '.' +
         QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + ".copy");
@@ -102,10 +99,7 @@ void removeCopy(const FilePath &copy)
 
 QString savedCopiesFolder()
 {
-    QString state = FilePath(qgetenv("XDG_STATE_HOME")).text();
-    if (!state.startsWith(u'/'))
-        state = FilePath(qgetenv("HOME")).text() + QStringLiteral("/.local/state");
-    return QDir::cleanPath(state + QStringLiteral("/tessera/copies"));
+    return UserFolders::fromEnvironment().stateHome.child("tessera/copies").text();
 }
 
 FileError writeInPlace(const FilePath &target, QByteArrayView bytes,
