@@ -47,6 +47,11 @@ class FuzzInput
 {
 public:
     FuzzInput(const uint8_t *data, size_t size) : m_data(data), m_size(size) {}
+    // Reads `bytes`, which must outlive the reader.
+    static FuzzInput of(const QByteArray &bytes)
+    {
+        return {reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())};
+    }
 
     bool atEnd() const { return m_pos >= m_size; }
 
