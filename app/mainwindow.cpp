@@ -244,10 +244,11 @@ JournalState MainWindow::documentState() const
 {
     // A window that was never given a path shows the untitled mark without holding it.
     const FilePath path = m_file.isEmpty() ? FilePath::fromText(title->text()) : m_file;
-    return {{}, path, m_encoding, m_cutFile, m_bytesNotRead};
+    return {{}, path, m_encoding, m_cutFile, m_bytesNotRead, m_fileAsRead};
 }
 
-bool MainWindow::restoreDocument(const JournalState &state)
+bool MainWindow::restoreDocument(const JournalState &state,
+                                 const std::optional<FileStamp> &fileAsTold)
 {
     const auto load = [&] { Text->setDocumentText(state.text); };
     if (m_recovery)
@@ -255,12 +256,18 @@ bool MainWindow::restoreDocument(const JournalState &state)
     else
         load();
     setDocumentPath(state.title);
-    // What the file held when the text was journaled is not known.
-    m_fileAsRead = m_fileAsTold = std::nullopt;
+    // The file as the document last read or saved it, and as the question told of it:
+    // a save over a change made since asks first.
+    m_fileAsRead = state.fileAsRead;
+    m_fileAsTold = fileAsTold;
     m_encoding = state.encoding;
     m_cutFile = state.cutFile;
     m_bytesNotRead = state.bytesNotRead;
-    Text->setModified(true);
+    // An untitled text that is empty holds nothing unsaved, and needs no journal.
+    const bool nothingUnsaved = state.text.isEmpty() && isUntitled();
+    Text->setModified(!nothingUnsaved);
+    if (nothingUnsaved)
+        return true;
     if (!m_recovery)
         return false;
     m_recovery->journalNow();

@@ -61,8 +61,9 @@ public:
     // Journals every change of the document in `folder`, so that it can be restored
     // after the program died without saving it.
     void keepRecoveryJournal(const QString &folder, JournalIo io = JournalIo::system());
-    // The document of a journal, unsaved; true when it is journaled again.
-    bool restoreDocument(const JournalState &state);
+    // The document of a journal, unsaved; true when it is journaled again (or holds
+    // nothing unsaved). `fileAsTold` is its file as the user was told of it.
+    bool restoreDocument(const JournalState &state, const std::optional<FileStamp> &fileAsTold);
     QString recoveryJournalPath() const;
 
 signals:

@@ -42,6 +42,8 @@ private:
     void onContentsChange(int position, int removed, int added);
     void journalChange();
     void startJournal();
+    // An untitled document typed into and emptied again holds nothing to restore.
+    void dropIfEmptyUntitled();
 
     TextBox &m_box;
     StateFunction m_state;
@@ -54,7 +56,11 @@ private:
     bool m_failed = false;
 };
 
-// At start-up: offers the document of a journal that a copy of the program left, the
-// one of `argumentText` first, and restores it into `window` when the user says Yes.
+// At start-up: offers the documents of the journals that copies of the program left, the
+// one of `argumentText` first, then from the one changed last, a question each, until the
+// user says Yes: that one is restored into `window`, and the others wait for the next
+// start (the question says how many). No removes a journal. Journals that cannot be
+// restored are told of together once the others are offered, and kept. An untitled
+// document that was empty again is no question: its journal goes.
 void offerLeftoverJournal(MainWindow &window, const QString &folder, const FilePath &argumentText,
                           const AskFunction &ask);

@@ -116,18 +116,39 @@ inline const QString cutFileQuestion =
     u"このファイルは長すぎたため、先頭の57000バイトだけを読み込みました。\r\n"
     u"上書きすると、残りの%1バイトが失われます。\r\n保存しますか？"_s;
 
-// The recovery of a document that was not saved when the program last ended.
+// The recovery of a document that was not saved when the program last ended. %3 holds
+// those of the notes below that apply, each a line of its own.
 inline const QString untitledDocument = u"無題の文書"_s;
 inline const QString restoreQuestion =
     u"前回、保存されずに終了した文書があります。\r\n"
-    u"文書: %1\r\n最後の変更: %2\r\n\r\n復元しますか？（「いいえ」では破棄します。）"_s;
+    u"文書: %1\r\n最後の変更: %2\r\n%3\r\n復元しますか？（「いいえ」では破棄します。）"_s;
+inline const QString restoreFileChanged =
+    u"このファイルは、文書を読み込んだか保存した後に、ほかのプログラムによって変更されています。"
+    u"復元した文書で上書きする前に確認します。\r\n"_s;
+inline const QString restoreFileGone =
+    u"このファイルは、文書を読み込んだか保存した後に、削除されたか名前が変えられました。\r\n"_s;
+// %1: how many other documents can be restored.
+inline const QString restoreOthersWaiting =
+    u"ほかにも%1件の文書が復元を待っています。「はい」のときは、次回の起動時に尋ねます。\r\n"_s;
 // %1 is one of the reasons below, %2 the time of the last change, %3 the kept file.
 inline const QString journalUnreadable =
     u"前回、保存されずに終了した文書を復元できません。%1\r\n"
     u"最後の変更: %2\r\n記録のファイルは削除せずに残してあります:\r\n%3"_s;
+// Several at once: %1 how many, %2 a journalUnreadableItem for each (the first few).
+inline const QString journalsUnreadable =
+    u"前回、保存されずに終了した文書のうち%1件を復元できません。"
+    u"記録のファイルは削除せずに残してあります:%2"_s;
+// %1 the kept file, %2 the reason, %3 the time of the last change.
+inline const QString journalUnreadableItem = u"\r\n\r\n%1\r\n%2最後の変更: %3"_s;
+// %1: how many more are not listed.
+inline const QString journalsNotListed = u"\r\n\r\nほかに%1件あります。"_s;
+// The time of the last change when the file's time cannot be read.
+inline const QString journalTimeUnknown = u"不明"_s;
 inline const QString journalDamaged = u"記録が壊れています。"_s;
 inline const QString journalNewer = u"新しい版のtesseraで書かれた記録です。"_s;
 inline const QString journalUnsafe = u"記録のファイルの所有者かアクセス権が正しくありません。"_s;
+inline const QString journalNotAFile =
+    u"記録のファイルが、普通のファイルではありません（リンク、FIFO、デバイスなど）。"_s;
 inline const QString journalFailed =
     u"復元用の記録を書き込めません。保存するまで、異常終了時の復元はできません。"_s;
 } // namespace Texts

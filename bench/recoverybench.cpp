@@ -1,21 +1,30 @@
-// What the recovery journal costs a typed key, and whether any action waits for the disk.
+// What the recovery journal costs a typed key and a start-up, and whether any action
+// waits for the disk.
 //   recovery_bench --instructions   under callgrind --instr-atstart=no: one dump of the
-//                                   instructions of 100 typed keys per figure
+//                                   instructions of each figure (100 typed keys, or one
+//                                   start-up)
 //   recovery_bench --times          JSON: median ns per typed key of each figure
+//   recovery_bench --restore-times  JSON: median ns of each start-up figure
 //   recovery_bench --slow-disk      JSON: the longest action of a session, in ms, with
 //                                   syncs that take 1.5 s and with the system's own
 // Figures are "type/<bytes>[-lf|-mixed]/<without|with>": a key typed on a line of its own
 // at the end of a document of that many bytes of Japanese text (CP932) with CR LF lines
 // (LF lines; LF lines after a first CR LF one, as Enter leaves an LF file), in the
-// document window without and with its journal.
+// document window without and with its journal; "restore/<edits>": a start-up that
+// restores a journal of 4 M characters of Japanese text and that many one-character
+// edits, as the program writes them, up to the painted window; "refuse/sparse-2GiB": a
+// start-up that finds a journal of 2 GiB (a sound start, then a hole) and tells of it.
 
 #include "app/mainwindow.h"
+#include "app/recovery.h"
 #include "app/textbox.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -25,7 +34,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -110,6 +122,91 @@ QString figure(Document document, bool journal)
     return u"type/%1%2/%3"_s.arg(document.bytes).arg(lines, journal ? u"with"_s : u"without"_s);
 }
 
+// A start-up's journal, written once by the program's own writer.
+enum class Leftover { NoEdits, Edits, Sparse };
+const Leftover leftovers[] = {Leftover::NoEdits, Leftover::Edits, Leftover::Sparse};
+constexpr int restoredUnits = 4'000'000;
+constexpr int restoredEdits = 120'000;
+
+QString figure(Leftover leftover)
+{
+    switch (leftover) {
+    case Leftover::NoEdits:
+        return u"restore/0"_s;
+    case Leftover::Edits:
+        return u"restore/%1"_s.arg(restoredEdits);
+    default:
+        return u"refuse/sparse-2GiB"_s;
+    }
+}
+
+QString writtenJournal(Leftover leftover)
+{
+    const QString folder =
+        scratch().filePath(u"leftover-"_s + figure(leftover).replace(u'/', u'-'));
+    if (QDir(folder).exists())
+        return QDir(folder).entryInfoList({u"*.journal"_s}).value(0).filePath();
+    JournalSyncer::instance().setDelay(std::chrono::milliseconds(0));
+    {
+        RecoveryJournal journal(folder);
+        JournalState state;
+        state.title = FilePath::fromText(scratch().filePath(u"restored.txt"_s));
+        state.text = japaneseText(restoredUnits * 2).left(restoredUnits);
+        if (leftover == Leftover::Sparse)
+            state.text.truncate(1000);
+        journal.start(state);
+        // Keys typed here and there, as a user moves about the text.
+        const int edits = leftover == Leftover::Edits ? restoredEdits : 0;
+        for (int edit = 0; edit < edits; ++edit)
+            journal.recordEdit(qint64(edit) * 7919 % (state.text.size() + edit + 1), 0, u"x"_s);
+        journal.close();
+    }
+    JournalSyncer::instance().waitUntilIdle();
+    JournalSyncer::instance().setDelay(std::chrono::hours(1)); // out of the figures
+    const QString path = QDir(folder).entryInfoList({u"*.journal"_s}).value(0).filePath();
+    if (leftover == Leftover::Sparse)
+        ::truncate(QFile::encodeName(path).constData(), qint64(1) << 31);
+    return path;
+}
+
+// A start-up that finds `leftover`: the window, its journal, the question answered Yes.
+struct StartUp
+{
+    QString folder = scratch().filePath(u"start"_s);
+    std::unique_ptr<MainWindow> window;
+
+    explicit StartUp(Leftover leftover)
+    {
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder + u"/found"_s);
+        ::chmod(QFile::encodeName(folder + u"/found"_s).constData(), 0700);
+        const QString journal = writtenJournal(leftover);
+        const QString copy = folder + u"/found/"_s + QFileInfo(journal).fileName();
+        if (leftover == Leftover::Sparse)
+            ::link(QFile::encodeName(journal).constData(), QFile::encodeName(copy).constData());
+        else
+            QFile::copy(journal, copy);
+        ::chmod(QFile::encodeName(copy).constData(), 0600);
+    }
+    void run()
+    {
+        DocumentPrompts prompts;
+        prompts.ask = [](QWidget *, const Question &) { return QMessageBox::Yes; };
+        window = std::make_unique<MainWindow>(Ini(scratch().path()), FilePath(), prompts);
+        window->keepRecoveryJournal(folder + u"/own"_s);
+        offerLeftoverJournal(*window, folder + u"/found"_s, {}, prompts.ask);
+        window->show();
+        paintPending();
+    }
+    ~StartUp()
+    {
+        if (window)
+            window->textBox()->setModified(false);
+        window.reset();
+        QDir(folder).removeRecursively();
+    }
+};
+
 int countInstructions()
 {
     // The syncing thread stays out of the counts: they are the typed key's own.
@@ -128,6 +225,37 @@ int countInstructions()
             CALLGRIND_STOP_INSTRUMENTATION;
         }
     }
+    for (const Leftover leftover : leftovers) {
+        StartUp startUp(leftover);
+        CALLGRIND_START_INSTRUMENTATION;
+        CALLGRIND_TOGGLE_COLLECT;
+        startUp.run();
+        CALLGRIND_TOGGLE_COLLECT;
+        CALLGRIND_DUMP_STATS_AT(qPrintable(figure(leftover)));
+        CALLGRIND_STOP_INSTRUMENTATION;
+    }
+    return 0;
+}
+
+int measureRestoreTimes(int repetitions)
+{
+    JournalSyncer::instance().setDelay(std::chrono::hours(1));
+    std::map<Leftover, std::vector<qint64>> samples;
+    for (int repetition = 0; repetition < repetitions; ++repetition) {
+        for (const Leftover leftover : leftovers) { // interleaved
+            StartUp startUp(leftover);
+            QElapsedTimer clock;
+            clock.start();
+            startUp.run();
+            samples[leftover].push_back(clock.nsecsElapsed());
+        }
+    }
+    QJsonObject medians;
+    for (auto &[leftover, times] : samples) {
+        std::sort(times.begin(), times.end());
+        medians[figure(leftover)] = double(times[times.size() / 2]);
+    }
+    QTextStream(stdout) << QJsonDocument(medians).toJson(QJsonDocument::Compact);
     return 0;
 }
 
@@ -209,8 +337,11 @@ int main(int argc, char **argv)
         return countInstructions();
     if (mode == u"--times")
         return measureTimes();
+    if (mode == u"--restore-times")
+        return measureRestoreTimes(argc > 2 ? std::atoi(argv[2]) : 9);
     if (mode == u"--slow-disk")
         return measureSlowDisk();
-    qWarning("usage: recovery_bench --instructions | --times | --slow-disk");
+    qWarning("usage: recovery_bench --instructions | --times | --restore-times [RUNS] | "
+             "--slow-disk");
     return 2;
 }

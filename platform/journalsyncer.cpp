@@ -82,30 +82,63 @@ void JournalSyncer::remove(const std::shared_ptr<JournalFile> &file)
     file->removed = true;
     std::erase(m_queue, file);
     file->queued = false;
+    m_folders.emplace_back(file->folder, file->io);
+    m_wake.notify_one();
+}
+
+void JournalSyncer::syncFolder(const QByteArray &folder, const JournalIo &io)
+{
+    const std::lock_guard lock(m_mutex);
+    m_folders.emplace_back(folder, io);
+    m_wake.notify_one();
+}
+
+bool JournalSyncer::idle() const
+{
+    return m_queue.empty() && m_folders.empty() && !m_busy;
 }
 
 void JournalSyncer::waitUntilIdle()
 {
     std::unique_lock lock(m_mutex);
-    m_idle.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+    m_idle.wait(lock, [this] { return idle(); });
 }
 
 void JournalSyncer::run()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-        if (m_queue.empty())
+        m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty() || !m_folders.empty(); });
+        if (!m_folders.empty()) {
+            syncOneFolder(lock);
+        } else if (m_queue.empty()) {
             return; // stopping, and nothing is left to sync
-        const auto due = m_queue.front()->writtenAt + m_delay;
-        if (!m_stopping && std::chrono::steady_clock::now() < due) {
-            m_wake.wait_until(lock, due);
-            continue;
+        } else {
+            const auto due = m_queue.front()->writtenAt + m_delay;
+            if (!m_stopping && std::chrono::steady_clock::now() < due) {
+                m_wake.wait_until(lock, due);
+                continue;
+            }
+            syncOne(lock);
         }
-        syncOne(lock);
-        if (m_queue.empty())
+        if (idle())
             m_idle.notify_all();
     }
+}
+
+void JournalSyncer::syncOneFolder(std::unique_lock<std::mutex> &lock)
+{
+    const auto [folder, io] = std::move(m_folders.front());
+    m_folders.erase(m_folders.begin());
+    m_busy = true;
+    lock.unlock();
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        io.sync(fd);
+        ::close(fd);
+    }
+    lock.lock();
+    m_busy = false;
 }
 
 void JournalSyncer::syncOne(std::unique_lock<std::mutex> &lock)

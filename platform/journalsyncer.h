@@ -54,8 +54,11 @@ public:
     void written(const std::shared_ptr<JournalFile> &file);
     // `old` is removed once everything written to `successor` so far is on the disk.
     void retire(const std::shared_ptr<JournalFile> &successor, std::shared_ptr<JournalFile> old);
-    // Removes `file` and the files waiting for it now; they are not synced any more.
+    // Removes `file` and the files waiting for it now; they are not synced any more, and
+    // their folder is, so that the removal outlives a power cut.
     void remove(const std::shared_ptr<JournalFile> &file);
+    // Syncs `folder` at once, on the syncer's thread: files were removed from it.
+    void syncFolder(const QByteArray &folder, const JournalIo &io);
     // Blocks until every written file has been synced (for tests and benchmarks).
     void waitUntilIdle();
 
@@ -67,11 +70,14 @@ private:
     JournalSyncer();
     void run();
     void syncOne(std::unique_lock<std::mutex> &lock);
+    void syncOneFolder(std::unique_lock<std::mutex> &lock);
+    bool idle() const;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
     std::vector<std::shared_ptr<JournalFile>> m_queue;
+    std::vector<std::pair<QByteArray, JournalIo>> m_folders; // to sync after removals
     std::chrono::milliseconds m_delay{200};
     bool m_busy = false;
     bool m_stopping = false;

@@ -1,5 +1,7 @@
 #include "recoveryjournal.h"
 
+#include "platform/userfolders.h"
+
 #include "filepath.h"
 #include "writeall.h"
 #include <QDir>
@@ -15,10 +17,6 @@
 
 namespace {
 
-// Edits may outweigh the snapshot by this much before a new generation is written, so
-// that a small document is not written afresh every few keys.
-constexpr qint64 editAllowance = 64 * 1024;
-constexpr qint64 largestJournal = qint64(1) << 31;
 const QString journalSuffix = QStringLiteral(".journal");
 const QString partialSuffix = QStringLiteral(".partial");
 
@@ -113,10 +111,7 @@ QByteArray readWhole(int fd, qint64 size)
 
 QString recoveryFolder()
 {
-    QString state = FilePath(qgetenv("XDG_STATE_HOME")).text();
-    if (!state.startsWith(u'/'))
-        state = FilePath(qgetenv("HOME")).text() + QStringLiteral("/.local/state");
-    return QDir::cleanPath(state + QStringLiteral("/tessera/recovery"));
+    return UserFolders::fromEnvironment().stateHome.child("tessera/recovery").text();
 }
 
 RecoveryJournal::RecoveryJournal(QString folder, JournalIo io)
@@ -138,6 +133,9 @@ bool RecoveryJournal::fail(int error)
 
 bool RecoveryJournal::start(const JournalState &state)
 {
+    if (state.text.size() > JournalFormat::longestText ||
+        state.title.native().size() > JournalFormat::longestTitle)
+        return fail(EFBIG);
     if (!makePrivateFolder(m_folder))
         return fail(errno);
     if (m_file) {
@@ -173,6 +171,7 @@ bool RecoveryJournal::start(const JournalState &state)
     syncer.written(m_file);
     m_snapshotBytes = snapshot.size();
     m_editBytes = 0;
+    m_units = state.text.size();
     m_error.clear();
     return true;
 }
@@ -181,8 +180,16 @@ bool RecoveryJournal::recordEdit(qint64 start, qint64 removed, QStringView inser
 {
     if (!m_file)
         return false;
+    const qint64 units = m_units - removed + inserted.size();
+    // Beyond what a journal holds, or larger than the reader takes (which a writer that
+    // starts afresh whenever wantsSnapshot() says so never is): it goes, as it would be
+    // refused.
+    if (units > JournalFormat::longestText ||
+        m_editBytes > std::max(m_snapshotBytes, JournalFormat::editAllowance))
+        return fail(EFBIG);
     const QByteArray record =
         JournalFormat::editRecord(start, removed, inserted, QDateTime::currentMSecsSinceEpoch());
+    m_units = units;
     return append(record);
 }
 
@@ -198,7 +205,7 @@ bool RecoveryJournal::append(const QByteArray &bytes)
 
 bool RecoveryJournal::wantsSnapshot() const
 {
-    return m_file && m_editBytes > std::max(m_snapshotBytes, editAllowance);
+    return m_file && m_editBytes > std::max(m_snapshotBytes, JournalFormat::editAllowance);
 }
 
 void RecoveryJournal::remove()
@@ -228,7 +235,8 @@ LeftoverJournal::~LeftoverJournal()
 void LeftoverJournal::remove()
 {
     for (const auto &[path, fd] : m_files)
-        ::unlink(path.constData());
+        m_io.remove(path);
+    JournalSyncer::instance().syncFolder(m_folder, m_io);
 }
 
 namespace {
@@ -236,16 +244,39 @@ namespace {
 // The files of one document, newest generation first.
 using Generations = std::map<int, QString, std::greater<>>;
 
+QDateTime modifiedAt(const struct stat &info)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 +
+                                          info.st_mtim.tv_nsec / 1000000);
+}
+
+// Whether the two belong in this order at start-up: restorable ones first, of them the
+// one of the preferred title, then the last changed first (and those of unknown time
+// last).
+bool offeredBefore(const LeftoverJournal &a, bool aPreferred, const LeftoverJournal &b,
+                   bool bPreferred)
+{
+    const bool aRestorable = a.problem() == LeftoverJournal::Problem::None;
+    const bool bRestorable = b.problem() == LeftoverJournal::Problem::None;
+    if (aRestorable != bRestorable)
+        return aRestorable;
+    if (aPreferred != bPreferred)
+        return aPreferred;
+    if (a.lastChange().isValid() != b.lastChange().isValid())
+        return a.lastChange().isValid();
+    return a.lastChange() > b.lastChange();
+}
+
 } // namespace
 
-std::unique_ptr<LeftoverJournal> claimLeftoverJournal(const QString &folder,
-                                                      const FilePath &preferredTitle)
+std::vector<std::unique_ptr<LeftoverJournal>>
+claimLeftoverJournals(const QString &folder, const FilePath &preferredTitle, JournalIo io)
 {
     struct stat folderInfo
     {
     };
     if (::lstat(encoded(folder).constData(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode))
-        return nullptr;
+        return {};
     // Only the user may have put files in the folder, or none of them can be trusted.
     const bool folderSafe =
         folderInfo.st_uid == geteuid() && (folderInfo.st_mode & (S_IWGRP | S_IWOTH)) == 0;
@@ -264,16 +295,28 @@ std::unique_ptr<LeftoverJournal> claimLeftoverJournal(const QString &folder,
         ::closedir(dir);
     }
 
-    std::unique_ptr<LeftoverJournal> best;
-    bool bestPreferred = false;
+    std::vector<std::pair<std::unique_ptr<LeftoverJournal>, bool>> found; // and preferred
     for (const auto &[document, generations] : documents) {
         std::unique_ptr<LeftoverJournal> journal(new LeftoverJournal);
+        journal->m_folder = encoded(folder);
+        journal->m_io = io;
         bool held = false;
         bool readable = false;
+        bool seen = false;
         LeftoverJournal::Problem problem = LeftoverJournal::Problem::None;
+        QDateTime problemTime;
         for (const auto &[generation, path] : generations) {
             const QByteArray file = encoded(path);
-            const int fd = ::open(file.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            // A link, a FIFO or a device is never opened: opening some devices does
+            // something, and a FIFO may never answer.
+            struct stat entry
+            {
+            };
+            if (::lstat(file.constData(), &entry) != 0)
+                continue; // gone meanwhile
+            int fd = -1;
+            if (S_ISREG(entry.st_mode))
+                fd = ::open(file.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
             if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
                 held = errno == EWOULDBLOCK;
                 ::close(fd);
@@ -283,8 +326,9 @@ std::unique_ptr<LeftoverJournal> claimLeftoverJournal(const QString &folder,
             }
             if (fd >= 0)
                 journal->m_files.emplace_back(file, fd);
-            if (journal->m_path.isEmpty())
+            if (!seen)
                 journal->m_path = path;
+            seen = true;
             if (readable)
                 continue;
             struct stat info
@@ -292,10 +336,12 @@ std::unique_ptr<LeftoverJournal> claimLeftoverJournal(const QString &folder,
             };
             const bool safe = fd >= 0 && folderSafe && ::fstat(fd, &info) == 0 &&
                               S_ISREG(info.st_mode) && isPrivate(info);
+            // A larger file is no journal this program wrote: it is not read.
+            const bool fits = safe && info.st_size <= JournalFormat::largestJournal;
             JournalFormat::Parsed parsed;
-            if (safe && info.st_size <= largestJournal)
+            if (fits)
                 parsed = JournalFormat::parse(readWhole(fd, info.st_size));
-            if (safe && parsed.status == JournalFormat::Parsed::Status::Readable) {
+            if (parsed.status == JournalFormat::Parsed::Status::Readable) {
                 readable = true;
                 journal->m_state = std::move(parsed.state);
                 journal->m_lastChange = QDateTime::fromMSecsSinceEpoch(parsed.lastChange);
@@ -303,23 +349,28 @@ std::unique_ptr<LeftoverJournal> claimLeftoverJournal(const QString &folder,
             }
             if (problem != LeftoverJournal::Problem::None)
                 continue; // the newest file's problem is the one to tell
-            problem = !safe ? LeftoverJournal::Problem::Unsafe
+            problem = !S_ISREG(entry.st_mode) ? LeftoverJournal::Problem::NotAFile
+                      : !safe                 ? LeftoverJournal::Problem::Unsafe
                       : parsed.status == JournalFormat::Parsed::Status::NewerFormat
                           ? LeftoverJournal::Problem::NewerFormat
                           : LeftoverJournal::Problem::Damaged;
-            if (fd >= 0)
-                journal->m_lastChange = QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec);
+            if (S_ISREG(entry.st_mode))
+                problemTime = modifiedAt(entry);
         }
-        if (held)
+        if (held || !seen)
             continue;
         journal->m_problem = readable ? LeftoverJournal::Problem::None : problem;
+        if (!readable)
+            journal->m_lastChange = problemTime;
         const bool preferred =
             readable && !preferredTitle.isEmpty() && journal->m_state.title == preferredTitle;
-        if (!best || (preferred && !bestPreferred) ||
-            (preferred == bestPreferred && journal->m_lastChange > best->m_lastChange)) {
-            best = std::move(journal);
-            bestPreferred = preferred;
-        }
+        found.emplace_back(std::move(journal), preferred);
     }
-    return best;
+    std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) {
+        return offeredBefore(*a.first, a.second, *b.first, b.second);
+    });
+    std::vector<std::unique_ptr<LeftoverJournal>> journals;
+    for (auto &[journal, preferred] : found)
+        journals.push_back(std::move(journal));
+    return journals;
 }

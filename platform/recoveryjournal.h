@@ -34,7 +34,8 @@ public:
     // Why the last write failed, for the user; empty while all went well.
     const QString &error() const { return m_error; }
 
-    // Starts a new generation holding `state`. On failure the journal is closed.
+    // Starts a new generation holding `state`. On failure the journal is closed; a text
+    // or title longer than a journal holds (see JournalFormat) fails too.
     bool start(const JournalState &state);
     // Replaces `removed` units of the text at `start` with `inserted`.
     bool recordEdit(qint64 start, qint64 removed, QStringView inserted);
@@ -59,6 +60,7 @@ private:
     std::shared_ptr<JournalFile> m_file;
     qint64 m_snapshotBytes = 0;
     qint64 m_editBytes = 0;
+    qint64 m_units = 0; // the length of the text the journal holds
     QString m_error;
 };
 
@@ -67,7 +69,9 @@ private:
 class LeftoverJournal
 {
 public:
-    enum class Problem { None, Damaged, NewerFormat, Unsafe };
+    // Unsafe: not the user's alone (owner, permissions); NotAFile: a link, a FIFO, a
+    // device or the like, never opened.
+    enum class Problem { None, Damaged, NewerFormat, Unsafe, NotAFile };
 
     ~LeftoverJournal();
     LeftoverJournal(const LeftoverJournal &) = delete;
@@ -76,26 +80,34 @@ public:
     Problem problem() const { return m_problem; }
     // The document as it was at its last change; only when there is no problem.
     const JournalState &state() const { return m_state; }
+    // Invalid when it is not known: a file that is no plain file is never looked into.
     QDateTime lastChange() const { return m_lastChange; }
     // The newest file of the journal, to show to the user.
     QString path() const { return m_path; }
 
-    // Deletes the journal's files.
+    // Deletes the journal's files, and has the folder synced so that a power cut does
+    // not bring them back.
     void remove();
 
 private:
-    friend std::unique_ptr<LeftoverJournal> claimLeftoverJournal(const QString &, const FilePath &);
+    friend std::vector<std::unique_ptr<LeftoverJournal>>
+    claimLeftoverJournals(const QString &, const FilePath &, JournalIo);
     LeftoverJournal() = default;
 
     Problem m_problem = Problem::None;
     JournalState m_state;
     QDateTime m_lastChange;
     QString m_path;
+    QByteArray m_folder;
+    JournalIo m_io;
     std::vector<std::pair<QByteArray, int>> m_files; // path and locked descriptor
 };
 
-// The journal to offer at start-up among those that no running copy holds: the one of
-// the document titled `preferredTitle` when there is one, otherwise the one changed
-// last. Null when there is none. The others are left as they are.
-std::unique_ptr<LeftoverJournal> claimLeftoverJournal(const QString &folder,
-                                                      const FilePath &preferredTitle);
+// The journals in `folder` that no running copy holds, each held by this copy until it
+// is let go. The ones that can be restored come first: the one of the document titled
+// `preferredTitle`, then the others from the one changed last; then those that cannot,
+// from the one changed last. A file that is no plain file (a link, a FIFO, a device) is
+// never opened, and one larger than any journal the program writes is never read.
+std::vector<std::unique_ptr<LeftoverJournal>>
+claimLeftoverJournals(const QString &folder, const FilePath &preferredTitle,
+                      JournalIo io = JournalIo::system());

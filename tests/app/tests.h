@@ -145,8 +145,15 @@ private slots:
     void openDropsTheOldJournalOnceTheFileIsRead();
     void restoresTheWholeState();
     void untitledComesBackUntitled();
-    void startUpQuestion_data();
-    void startUpQuestion();
+    void severalRestorableJournals_data();
+    void severalRestorableJournals();
+    void restorableBesideUnreadable_data();
+    void restorableBesideUnreadable();
+    void everyUnreadableJournalInOneMessage();
+    void restoreOverAFileChangedSince_data();
+    void restoreOverAFileChangedSince();
+    void emptyUntitledTextIsNotKept();
+    void longPathIsShortenedInTheQuestion();
     void unwritableJournalIsToldOnce();
     void journalFailureLeavesTheKeysToTheText();
     void nothingWithoutALeftover();

@@ -2,8 +2,10 @@
 #include "tests.h"
 
 #include "app/recovery.h"
+#include "app/texts.h"
 #include "platform/journalformat.h"
 
+#include "tests/support/otheruser.h"
 #include "tests/support/testfiles.h"
 
 #include <QClipboard>
@@ -14,6 +16,10 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -29,7 +35,7 @@ JournalFormat::Parsed readJournal(const QString &path)
 
 QStringList journalsIn(const QString &folder)
 {
-    return QDir(folder).entryList({u"*.journal"_s}, QDir::Files);
+    return QDir(folder).entryList({u"*.journal"_s}, QDir::Files | QDir::System);
 }
 
 void key(MainWindow &window, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
@@ -61,6 +67,24 @@ struct JournaledWindow
     }
     QString folder() const { return state.path(); }
 };
+
+// Leaves the journal of `state` in `folder`, as a program killed after its first change
+// does; returns the journal's file name.
+QString leaveJournal(const QString &folder, const JournalState &state)
+{
+    const QStringList before = journalsIn(folder);
+    {
+        RecoveryJournal journal(folder);
+        if (!journal.start(state))
+            return {};
+    }
+    JournalSyncer::instance().waitUntilIdle();
+    for (const QString &name : journalsIn(folder)) {
+        if (!before.contains(name))
+            return name;
+    }
+    return {};
+}
 
 } // namespace
 
@@ -316,49 +340,266 @@ void RecoveryTest::untitledComesBackUntitled()
     QVERIFY(after.window->isUntitled());
 }
 
-void RecoveryTest::startUpQuestion_data()
+void RecoveryTest::severalRestorableJournals_data()
 {
     QTest::addColumn<QString>("argument");
-    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QList<QMessageBox::StandardButton>>("answers");
     QTest::addColumn<QString>("restored"); // "" = nothing restored
     QTest::addColumn<int>("left");         // journals left in the folder
 
-    QTest::newRow("most recent, Yes") << QString() << QMessageBox::Yes << u"newer"_s << 1;
-    QTest::newRow("most recent, No") << QString() << QMessageBox::No << QString() << 1;
+    using B = QList<QMessageBox::StandardButton>;
+    QTest::newRow("Yes to the last changed")
+        << QString() << B{QMessageBox::Yes} << u"newest"_s << 2;
+    QTest::newRow("No, then Yes") << QString() << B{QMessageBox::No, QMessageBox::Yes}
+                                  << u"middle"_s << 1;
+    QTest::newRow("No to every one")
+        << QString() << B{QMessageBox::No, QMessageBox::No, QMessageBox::No} << QString() << 0;
     QTest::newRow("the argument's first")
-        << u"/tmp/older.txt"_s << QMessageBox::Yes << u"older"_s << 1;
+        << u"/tmp/oldest.txt"_s << B{QMessageBox::Yes} << u"oldest"_s << 2;
 }
 
-void RecoveryTest::startUpQuestion()
+void RecoveryTest::severalRestorableJournals()
 {
+    // Asked one after the other until one is restored; the question says how many wait
+    // for the next start.
     QFETCH(QString, argument);
-    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QList<QMessageBox::StandardButton>, answers);
     QFETCH(QString, restored);
     QFETCH(int, left);
     QTemporaryDir state;
-    {
-        RecoveryJournal older(state.path());
-        QVERIFY(older.start(stateOf(u"older"_s, u"/tmp/older.txt"_s)));
+    for (const auto &[text, title] :
+         {std::pair(u"oldest"_s, u"/tmp/oldest.txt"_s), std::pair(u"middle"_s, u"no title"_s),
+          std::pair(u"newest"_s, u"/tmp/newest.txt"_s)}) {
+        QVERIFY(!leaveJournal(state.path(), stateOf(text, title)).isEmpty());
         QTest::qWait(20);
-        RecoveryJournal newer(state.path());
-        QVERIFY(newer.start(stateOf(u"newer"_s, u"no title"_s)));
-        QVERIFY(newer.recordEdit(0, 0, QString()));
     }
-    JournalSyncer::instance().waitUntilIdle();
     JournaledWindow w;
-    w.user.answers = {answer};
+    w.user.answers = answers;
     offerLeftoverJournal(*w.window, state.path(), FilePath::fromText(argument),
                          w.user.prompts().ask);
-    QCOMPARE(w.user.asked.size(), 1);
-    const Question &question = w.user.asked[0];
-    QCOMPARE(question.title, u"確認"_s);
-    QVERIFY(question.text.contains(argument.isEmpty() ? u"無題の文書"_s : argument));
-    QVERIFY(question.text.contains(QDate::currentDate().toString(u"yyyy/MM/dd"_s)));
-    if (!restored.isEmpty())
-        QCOMPARE(w.window->textBox()->text(), restored);
-    else
-        QCOMPARE(w.window->textBox()->text(), QString());
+    QCOMPARE(w.user.asked.size(), answers.size());
+    for (int i = 0; i < w.user.asked.size(); ++i) {
+        const Question &question = w.user.asked[i];
+        QCOMPARE(question.title, u"確認"_s);
+        QVERIFY(question.text.contains(QDate::currentDate().toString(u"yyyy/MM/dd"_s)));
+        const int waiting = 3 - i - 1;
+        QCOMPARE(question.text.contains(u"ほかにも%1件"_s.arg(waiting)), waiting > 0);
+        QCOMPARE(question.text.contains(u"ほかにも"_s), waiting > 0);
+    }
+    QVERIFY(w.user.asked[0].text.contains(argument.isEmpty() ? u"/tmp/newest.txt"_s : argument));
+    QCOMPARE(w.window->textBox()->text(), restored);
+    QCOMPARE(w.window->textBox()->isModified(), !restored.isEmpty());
     QCOMPARE(journalsIn(state.path()).size(), left);
+}
+
+namespace {
+
+// Spoils the journal's file; false when this system cannot (a device takes root).
+using Spoil = std::function<bool(const QString &file)>;
+
+// Puts a file of another kind than a plain one in the journal's place.
+Spoil replacedBy(mode_t kind)
+{
+    return [kind](const QString &file) {
+        const QByteArray path = QFile::encodeName(file);
+        QFile::remove(file);
+        if (kind == S_IFLNK)
+            return ::symlink("/etc/hostname", path.constData()) == 0;
+        return ::mknod(path.constData(), kind | 0600, makedev(1, 3)) == 0;
+    };
+}
+
+} // namespace
+
+void RecoveryTest::restorableBesideUnreadable_data()
+{
+    QTest::addColumn<Spoil>("spoil");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("timeKnown");
+
+    QTest::newRow("damaged") << Spoil([](const QString &file) {
+        QByteArray bytes = fileContents(file);
+        bytes[bytes.size() / 2] = char(~bytes[bytes.size() / 2]);
+        writeFile(file, bytes + "more");
+        return true;
+    }) << Texts::journalDamaged
+                             << true;
+    QTest::newRow("larger than any journal written, a sparse 2 GiB")
+        << Spoil([](const QString &file) {
+               return ::truncate(QFile::encodeName(file).constData(), qint64(1) << 31) == 0;
+           })
+        << Texts::journalDamaged << true;
+    QTest::newRow("from a newer version") << Spoil([](const QString &file) {
+        QByteArray bytes = fileContents(file);
+        bytes[8] = 9;
+        writeFile(file, bytes);
+        return true;
+    }) << Texts::journalNewer << true;
+    QTest::newRow("readable by others") << Spoil([](const QString &file) {
+        return ::chmod(QFile::encodeName(file).constData(), 0640) == 0;
+    }) << Texts::journalUnsafe << true;
+    if (AsOtherUser::nobody() && geteuid() == 0) {
+        QTest::newRow("another user's") << Spoil([](const QString &file) {
+            return ::chown(QFile::encodeName(file).constData(), AsOtherUser::nobody()->pw_uid,
+                           AsOtherUser::nobody()->pw_gid) == 0;
+        }) << Texts::journalUnsafe << true;
+    }
+    QTest::newRow("a link") << replacedBy(S_IFLNK) << Texts::journalNotAFile << false;
+    QTest::newRow("a FIFO") << replacedBy(S_IFIFO) << Texts::journalNotAFile << false;
+    QTest::newRow("a device") << replacedBy(S_IFCHR) << Texts::journalNotAFile << false;
+}
+
+void RecoveryTest::restorableBesideUnreadable()
+{
+    // A newer journal that cannot be restored hides no other: the sound one is offered,
+    // the other told of after it, and kept.
+    QFETCH(Spoil, spoil);
+    QFETCH(QString, reason);
+    QFETCH(bool, timeKnown);
+    QTemporaryDir state;
+    QVERIFY(!leaveJournal(state.path(), stateOf(u"untitled draft"_s, u"no title"_s)).isEmpty());
+    QTest::qWait(20);
+    const QString spoiled = leaveJournal(state.path(), stateOf(u"newer"_s, u"/tmp/newer.txt"_s));
+    if (!spoil(state.filePath(spoiled)))
+        QSKIP("this system does not let the test make such a file");
+
+    JournaledWindow w;
+    offerLeftoverJournal(*w.window, state.path(), {}, w.user.prompts().ask);
+    QCOMPARE(w.user.asked.size(), 2);
+    QCOMPARE(w.user.asked[0].title, u"確認"_s);
+    QVERIFY(w.user.asked[0].text.contains(u"文書: 無題の文書"_s));
+    QCOMPARE(w.window->textBox()->text(), u"untitled draft"_s);
+    const Question &told = w.user.asked[1];
+    QCOMPARE(told.title, u"エラー"_s);
+    QVERIFY(told.text.contains(reason));
+    QVERIFY(told.text.contains(spoiled));
+    QCOMPARE(told.text.contains(u"最後の変更: 不明"_s), !timeKnown);
+    if (timeKnown)
+        QVERIFY(
+            told.text.contains(u"最後の変更: "_s + QDate::currentDate().toString(u"yyyy/MM/dd"_s)));
+    QCOMPARE(journalsIn(state.path()), QStringList{spoiled});
+
+    // The next start tells of it again, and offers nothing.
+    JournaledWindow next;
+    offerLeftoverJournal(*next.window, state.path(), {}, next.user.prompts().ask);
+    QCOMPARE(next.user.asked.size(), 1);
+    QCOMPARE(next.user.asked[0].title, u"エラー"_s);
+}
+
+void RecoveryTest::everyUnreadableJournalInOneMessage()
+{
+    QTemporaryDir state;
+    for (int i = 0; i < 7; ++i) {
+        const QString name = leaveJournal(state.path(), stateOf(u"text"_s, u"no title"_s));
+        writeFile(state.filePath(name), "not a journal"_ba);
+    }
+    JournaledWindow w;
+    offerLeftoverJournal(*w.window, state.path(), {}, w.user.prompts().ask);
+    QCOMPARE(w.user.asked.size(), 1);
+    const QString &text = w.user.asked[0].text;
+    QVERIFY(text.contains(u"7件"_s));
+    QCOMPARE(text.count(Texts::journalDamaged), 5);
+    QVERIFY(text.contains(u"ほかに2件"_s));
+    QCOMPARE(journalsIn(state.path()).size(), 7);
+}
+
+void RecoveryTest::restoreOverAFileChangedSince_data()
+{
+    QTest::addColumn<std::function<void(const QString &path)>>("change");
+    QTest::addColumn<QString>("note"); // what the question says of the file
+    QTest::addColumn<bool>("saveAsks");
+    using Change = std::function<void(const QString &)>;
+
+    QTest::newRow("unchanged") << Change([](const QString &) {}) << QString() << false;
+    QTest::newRow("changed by another program")
+        << Change([](const QString &path) { writeFile(path, "another program's text\n"_ba); })
+        << Texts::restoreFileChanged << true;
+    QTest::newRow("replaced by another file") << Change([](const QString &path) {
+        writeFile(path + u".new"_s, "original\n"_ba);
+        QVERIFY(::rename(QFile::encodeName(path + u".new"_s).constData(),
+                         QFile::encodeName(path).constData()) == 0);
+    }) << Texts::restoreFileChanged << true;
+    QTest::newRow("deleted") << Change([](const QString &path) { QVERIFY(QFile::remove(path)); })
+                             << Texts::restoreFileGone << false;
+}
+
+void RecoveryTest::restoreOverAFileChangedSince()
+{
+    // The file changed after the journal's document read it: the question says so, and
+    // the restored document's save asks before it replaces the other program's text.
+    QFETCH(std::function<void(const QString &)>, change);
+    QFETCH(QString, note);
+    QFETCH(bool, saveAsks);
+    QTemporaryDir files;
+    const QString path = files.filePath(u"doc.txt"_s);
+    writeFile(path, "original\n"_ba);
+    JournaledWindow before(path);
+    type(*before.window, u"typed"_s);
+    before.window.reset(); // killed
+    JournalSyncer::instance().waitUntilIdle();
+    change(path);
+    const QByteArray onDisk = fileContents(path);
+
+    JournaledWindow after;
+    after.user.answers = {QMessageBox::Yes, QMessageBox::No};
+    offerLeftoverJournal(*after.window, before.folder(), {}, after.user.prompts().ask);
+    QCOMPARE(after.user.asked.size(), 1);
+    const QString &question = after.user.asked[0].text;
+    for (const QString &each : {Texts::restoreFileChanged, Texts::restoreFileGone})
+        QCOMPARE(question.contains(each), each == note);
+    QCOMPARE(after.window->textBox()->text(), u"original\ntyped"_s);
+
+    run(*after.window, "mnuFileSave");
+    if (saveAsks) {
+        QCOMPARE(after.user.asked.size(), 2);
+        QCOMPARE(after.user.asked[1].text, Texts::overwriteChangeQuestion.arg(path));
+        QCOMPARE(fileContents(path), onDisk); // answered No
+        QVERIFY(after.window->textBox()->isModified());
+    } else {
+        QCOMPARE(after.user.asked.size(), 1);
+        QCOMPARE(fileContents(path), "original\ntyped\n"_ba);
+    }
+}
+
+void RecoveryTest::emptyUntitledTextIsNotKept()
+{
+    // Typed into and erased again, an untitled document holds nothing to restore.
+    JournaledWindow w;
+    type(*w.window, u"a"_s);
+    QCOMPARE(journalsIn(w.folder()).size(), 1);
+    key(*w.window, Qt::Key_Backspace);
+    QTRY_COMPARE(journalsIn(w.folder()), QStringList());
+    type(*w.window, u"b"_s);
+    QCOMPARE(journalsIn(w.folder()).size(), 1);
+    QCOMPARE(readJournal(w.window->recoveryJournalPath()).state.text, u"b"_s);
+
+    // Such a journal, as an earlier version left it, is no question and goes.
+    QTemporaryDir state;
+    QVERIFY(!leaveJournal(state.path(), stateOf(QString(), u"no title"_s)).isEmpty());
+    JournaledWindow next;
+    offerLeftoverJournal(*next.window, state.path(), {}, next.user.prompts().ask);
+    QVERIFY(next.user.asked.isEmpty());
+    QCOMPARE(journalsIn(state.path()), QStringList());
+    QVERIFY(next.window->restoreDocument(stateOf(QString(), u"no title"_s), std::nullopt));
+    QVERIFY(!next.window->textBox()->isModified());
+    QCOMPARE(journalsIn(next.folder()), QStringList());
+}
+
+void RecoveryTest::longPathIsShortenedInTheQuestion()
+{
+    // Its middle is left out of the question; the window shows it whole once restored.
+    const QString path = u"/tmp/"_s + QString(65536, u'長') + u"/終わりの名前.txt"_s;
+    QTemporaryDir state;
+    QVERIFY(!leaveJournal(state.path(), stateOf(u"text"_s, path)).isEmpty());
+    JournaledWindow w;
+    offerLeftoverJournal(*w.window, state.path(), {}, w.user.prompts().ask);
+    QCOMPARE(w.user.asked.size(), 1);
+    const QString &question = w.user.asked[0].text;
+    QVERIFY2(question.size() < 300, qPrintable(QString::number(question.size())));
+    QVERIFY(question.contains(u"文書: /tmp/長"_s));
+    QVERIFY(question.contains(u"長…長"_s));
+    QVERIFY(question.contains(u"長/終わりの名前.txt\r\n"_s));
+    QCOMPARE(titleOf(*w.window), path);
 }
 
 void RecoveryTest::unwritableJournalIsToldOnce()

@@ -1,5 +1,6 @@
 """Text typed into a file and never saved, the program killed, and the next start
-offering it back: Yes gives the text and the name, and saving writes it."""
+offering it back: Yes gives the text and the name, and saving writes it; a newer journal
+that cannot be read is told of after it, and kept."""
 
 import glob
 import os
@@ -35,10 +36,9 @@ class RecoveryAfterAKill(unittest.TestCase):
         self.assertEqual(s.wait_until(lambda: s.read("doc.txt"), b"hello world again\r\n"),
                          b"hello world again\r\n")
 
-    def test_killed_then_restored_and_saved(self):
+    def type_and_kill(self, document):
         s = self.session
-        s.write("doc.txt", b"line one\nline two\n")
-        window = s.start(s.path("doc.txt"))
+        window = s.start(s.path(document))
         self.assertEqual(self.journals(), [], "an unchanged document has no journal")
         s.focus(window)
         s.keys("ctrl+End")
@@ -46,6 +46,32 @@ class RecoveryAfterAKill(unittest.TestCase):
         self.assertEqual(s.wait_until(lambda: len(self.journals()), 1), 1)
         s.process.send_signal(signal.SIGKILL)
         s.process.wait()
+
+    def test_damaged_newer_journal_hides_no_other(self):
+        s = self.session
+        s.write("doc.txt", b"line one\n")
+        self.type_and_kill("doc.txt")
+        damaged = s.path("state/tessera/recovery/0123456789abcdef.0.journal")
+        with open(damaged, "wb") as f:
+            f.write(b"tsrjrnl\n\x02\x00\x00\x00 not a record")
+        os.chmod(damaged, 0o600)
+
+        s.start(s.path("doc.txt"))
+        s.focus(s.wait_for_window("確認"))
+        s.keys("Return")  # Yes: the sound journal first
+        s.focus(s.wait_for_window("エラー"))
+        s.keys("Return")
+        window = s.wait_for_window("tessera")
+        s.focus(window)
+        s.keys("ctrl+s")
+        self.assertEqual(s.wait_until(lambda: s.read("doc.txt"), b"line one\ntyped\n"),
+                         b"line one\ntyped\n")
+        self.assertEqual(self.journals(), [damaged], "the damaged journal is kept")
+
+    def test_killed_then_restored_and_saved(self):
+        s = self.session
+        s.write("doc.txt", b"line one\nline two\n")
+        self.type_and_kill("doc.txt")
 
         s.start(s.path("doc.txt"))
         question = s.wait_for_window("確認")

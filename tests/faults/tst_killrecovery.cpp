@@ -1,6 +1,7 @@
 // An editing session killed (SIGKILL) at random moments, a thousand times: each time, the
 // journal a next start finds holds the text and title of the last completed edit when
-// there were unsaved changes, and there is none when there were not.
+// there were unsaved changes (an untitled text emptied again has none), and there is
+// none when there were not.
 
 #include "platform/recoveryjournal.h"
 #include "tests/support/testfiles.h"
@@ -164,9 +165,12 @@ void KillRecoveryTest::killedSessionLeavesItsLastEdit()
             QVERIFY(WIFSIGNALED(status));
 
             const Report report = readReport(fileContents(reportFile + QString::number(slot)));
-            const auto journal = claimLeftoverJournal(state + QString::number(slot), {});
+            const auto journals = claimLeftoverJournals(state + QString::number(slot), {});
             const QString at = u"round %1 at step %2"_s.arg(first + slot).arg(report.steps);
-            if (journal) {
+            // A session holds one document at a time, and each journal goes before the next.
+            QVERIFY2(journals.size() <= 1, qPrintable(at));
+            if (!journals.empty()) {
+                const auto &journal = journals.front();
                 QVERIFY2(journal->problem() == LeftoverJournal::Problem::None, qPrintable(at));
                 if (report.underWay && journal->state().text != report.last.text) {
                     ++inFlight; // killed between the journal's record and the report of it
@@ -179,8 +183,12 @@ void KillRecoveryTest::killedSessionLeavesItsLastEdit()
                 ++offered;
             } else {
                 // A save or New under way may have removed it; a first change may not yet
-                // have made it, and then it is not reported either.
-                QVERIFY2(!report.last.modified || report.underWay == 's', qPrintable(at));
+                // have made it, and then it is not reported either; an untitled text
+                // emptied again has nothing to keep.
+                const bool nothingToKeep =
+                    report.last.text.isEmpty() && report.last.title.startsWith("no title");
+                QVERIFY2(!report.last.modified || report.underWay == 's' || nothingToKeep,
+                         qPrintable(at));
                 ++none;
             }
         }

@@ -17,6 +17,8 @@
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <tuple>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -72,20 +74,93 @@ QStringList writeJournal(const QString &folder, const JournalState &state, const
 const QList<Edit> smallSession = {
     {0, 0, u"ab"_s}, {2, 0, u"\r\n"_s}, {1, 2, u"あ\xdc81"_s}, {0, 1, QString()}};
 
-// A journal offered from `folder`, which must leave its files byte for byte as they were.
+// The first journal offered from `folder`.
+std::unique_ptr<LeftoverJournal> claimFirst(const QString &folder, const FilePath &preferred = {})
+{
+    auto journals = claimLeftoverJournals(folder, preferred);
+    return journals.empty() ? nullptr : std::move(journals.front());
+}
+
+// What shows that a file was changed: a write changes its time or size, a chmod its
+// status time.
+using FileMarks = std::tuple<qint64, qint64, qint64, mode_t, ino_t>;
+
+std::map<QString, FileMarks> marksIn(const QString &folder)
+{
+    std::map<QString, FileMarks> marks;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        struct stat info
+        {
+        };
+        ::lstat(QFile::encodeName(folder + u'/' + name).constData(), &info);
+        marks[name] = {info.st_size, info.st_mtim.tv_sec * 1000000000 + info.st_mtim.tv_nsec,
+                       info.st_ctim.tv_sec * 1000000000 + info.st_ctim.tv_nsec, info.st_mode,
+                       info.st_ino};
+    }
+    return marks;
+}
+
+// The bytes this process has read so far.
+qint64 bytesRead()
+{
+    const QByteArray io = readBytes(u"/proc/self/io"_s);
+    const qsizetype at = io.indexOf("rchar: ");
+    return at < 0 ? 0 : io.mid(at + 7, io.indexOf('\n', at) - at - 7).toLongLong();
+}
+
+// A journal offered from `folder`, which must leave its files as they were and read
+// no more of them than a journal can hold.
 std::unique_ptr<LeftoverJournal> claimUntouched(const QString &folder)
 {
-    std::map<QString, QByteArray> before;
-    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
-        before[name] = readBytes(folder + u'/' + name);
-    auto journal = claimLeftoverJournal(folder, {});
-    std::map<QString, QByteArray> after;
-    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
-        after[name] = readBytes(folder + u'/' + name);
-    if (before != after)
+    const auto before = marksIn(folder);
+    const qint64 readBefore = bytesRead();
+    auto journal = claimFirst(folder);
+    const qint64 read = bytesRead() - readBefore;
+    if (before != marksIn(folder)) {
         qWarning("the journal's files changed as they were read");
-    return before == after ? std::move(journal) : nullptr;
+        return nullptr;
+    }
+    if (read > 1024 * 1024) {
+        qWarning("%lld bytes read", read);
+        return nullptr;
+    }
+    return journal;
 }
+
+// Records the order in which files and folders reach the disk and leave it.
+class OrderRecorder
+{
+public:
+    JournalIo io()
+    {
+        return {[this](int fd) {
+                    struct stat info
+                    {
+                    };
+                    ::fstat(fd, &info);
+                    note(S_ISDIR(info.st_mode) ? u"folder synced"_s : u"file synced"_s);
+                    return ::fdatasync(fd);
+                },
+                [this](const QByteArray &path) {
+                    note(u"removed"_s);
+                    return ::unlink(path.constData());
+                }};
+    }
+    QStringList events() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_events;
+    }
+
+private:
+    void note(const QString &event)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_events << event;
+    }
+    mutable std::mutex m_mutex;
+    QStringList m_events;
+};
 
 // A disk whose syncs wait until they are let go.
 class StuckDisk
@@ -199,11 +274,19 @@ class RecoveryJournalTest : public QObject
 
 private slots:
     void readsBackTheWholeState();
+    void readsTheFormerVersion();
+    void replayFollowsTheEdits_data();
+    void replayFollowsTheEdits();
     void newGenerationReplacesTheOld();
     void cutAtEveryByte();
     void damagedBytes();
     void refusedFormatsAndOwners_data();
     void refusedFormatsAndOwners();
+    void everyJournalInTheOrderOffered_data();
+    void everyJournalInTheOrderOffered();
+    void textsLongerThanAJournalHoldsAreNotJournaled();
+    void removalReachesTheDisk_data();
+    void removalReachesTheDisk();
     void noCallWaitsForTheDisk();
     void powerCutLeavesARecentText();
     void abandonedStartsAreRemoved();
@@ -219,6 +302,7 @@ void RecoveryJournalTest::readsBackTheWholeState()
     start.encoding = DocumentEncoding::Iso2022Jp;                 // the last of the encodings
     start.cutFile = FileIdentity{dev_t(2049), ino_t(1234567)};
     start.bytesNotRead = 3000;
+    start.fileAsRead = FileStamp{{dev_t(2049), ino_t(7654321)}, 57000, 1700000000123456789};
     const QStringList texts = writeJournal(folder, start, smallSession);
 
     const QStringList files = journalsIn(folder);
@@ -226,7 +310,7 @@ void RecoveryJournalTest::readsBackTheWholeState()
     QCOMPARE(modeOf(folder), mode_t(0700));
     QCOMPARE(modeOf(folder + u'/' + files[0]), mode_t(0600));
 
-    const auto journal = claimLeftoverJournal(folder, {});
+    const auto journal = claimFirst(folder);
     QVERIFY(journal);
     QCOMPARE(journal->problem(), LeftoverJournal::Problem::None);
     JournalState expected = start;
@@ -235,7 +319,86 @@ void RecoveryJournalTest::readsBackTheWholeState()
     QVERIFY(qAbs(journal->lastChange().secsTo(QDateTime::currentDateTime())) < 60);
 
     // While this copy holds it, no other is offered it.
-    QCOMPARE(claimLeftoverJournal(folder, {}).get(), nullptr);
+    QVERIFY(claimLeftoverJournals(folder, {}).empty());
+}
+
+void RecoveryJournalTest::readsTheFormerVersion()
+{
+    // A journal of the first version, without the file's stamp, as it wrote it: a
+    // snapshot and an edit that inserts "+" at 2.
+    const QByteArray former =
+        "\x74\x73\x72\x6a\x72\x6e\x6c\x0a\x01\x00\x00\x00\x48\x00\x00\x00\x2c\x4c\x9a"
+        "\xcb\x01\x00\x68\xe5\xcf\x8b\x01\x00\x00\x01\x05\x00\x00\x00\x00\x00\x00\x00"
+        "\x01\x01\x08\x00\x00\x00\x00\x00\x00\x4d\x00\x00\x00\x00\x00\x00\x00\x12\x00"
+        "\x00\x00\x2f\x74\x6d\x70\x2f\xe5\x89\x8d\xe3\x81\xae\xe7\x89\x88\x2e\x74\x78"
+        "\x74\x06\x00\x00\x00\x76\x00\x31\x00\x0d\x00\x0a\x00\x87\x65\x81\xdc\x16\x00"
+        "\x00\x00\xd0\x63\x1b\x31\x02\xe8\x6b\xe5\xcf\x8b\x01\x00\x00\x02\x00\x00\x00"
+        "\x00\x00\x00\x00\x01\x00\x00\x00\x2b\x00"_ba;
+    const JournalFormat::Parsed parsed = JournalFormat::parse(former);
+    QCOMPARE(parsed.status, JournalFormat::Parsed::Status::Readable);
+    JournalState expected;
+    expected.text = u"v1+\r\n文\xdc81"_s;
+    expected.title = FilePath::fromText(u"/tmp/前の版.txt"_s);
+    expected.encoding = DocumentEncoding::Utf8;
+    expected.cutFile = FileIdentity{dev_t(2049), ino_t(77)};
+    expected.bytesNotRead = 5;
+    QCOMPARE(parsed.state, expected);
+    QCOMPARE(parsed.lastChange, 1700000001000);
+}
+
+void RecoveryJournalTest::replayFollowsTheEdits_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<Edit>>("edits");
+    QTest::addColumn<bool>("readable");
+
+    QTest::newRow("typing at the end")
+        << u"a"_s << QList<Edit>{{1, 0, u"b"_s}, {2, 0, u"c"_s}} << true;
+    QTest::newRow("typing at the start of an empty text")
+        << QString() << QList<Edit>{{0, 0, u"x"_s}, {0, 0, u"y"_s}} << true;
+    QTest::newRow("into and out of a piece typed before")
+        << u"0123456789"_s
+        << QList<Edit>{{5, 0, u"abcdef"_s}, {8, 0, u"X"_s}, {6, 4, QString()}, {0, 1, u"<"_s}}
+        << true;
+    QTest::newRow("a removal across several pieces")
+        << u"0123456789"_s
+        << QList<Edit>{{2, 0, u"aa"_s}, {8, 0, u"bb"_s}, {1, 10, u"-"_s}, {2, 0, QString()}}
+        << true;
+    QTest::newRow("everything removed, then typed anew")
+        << u"old\r\ntext"_s << QList<Edit>{{3, 0, u"!"_s}, {0, 10, QString()}, {0, 0, u"new"_s}}
+        << true;
+    QTest::newRow("an edit past the end") << u"abc"_s << QList<Edit>{{4, 0, u"x"_s}} << false;
+    QTest::newRow("a removal past the end")
+        << u"abc"_s << QList<Edit>{{1, 0, u"x"_s}, {2, 3, QString()}} << false;
+
+    QRandomGenerator random(57000);
+    QList<Edit> scattered;
+    qint64 length = 3000;
+    for (int i = 0; i < 1500; ++i) {
+        const int start = random.bounded(int(length) + 1);
+        const int removed = random.bounded(int(length) - start + 1) % 7;
+        const QString inserted(random.bounded(4), QChar(u'a' + random.bounded(26)));
+        scattered << Edit{start, removed, inserted};
+        length += inserted.size() - removed;
+    }
+    QTest::newRow("thousands of edits here and there") << QString(3000, u'字') << scattered << true;
+}
+
+void RecoveryJournalTest::replayFollowsTheEdits()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<Edit>, edits);
+    QFETCH(bool, readable);
+    QTemporaryDir state;
+    const QStringList texts = writeJournal(state.path(), stateOf(text), edits);
+    const auto journal = claimFirst(state.path());
+    QVERIFY(journal);
+    if (!readable) {
+        QCOMPARE(journal->problem(), LeftoverJournal::Problem::Damaged);
+        return;
+    }
+    QCOMPARE(journal->problem(), LeftoverJournal::Problem::None);
+    QCOMPARE(journal->state().text, texts.last());
 }
 
 void RecoveryJournalTest::newGenerationReplacesTheOld()
@@ -264,7 +427,7 @@ void RecoveryJournalTest::newGenerationReplacesTheOld()
     QVERIFY(QFileInfo(state.filePath(files[0])).size() < 4 * 2 * text.size());
     journal.close();
     JournalSyncer::instance().waitUntilIdle();
-    const auto left = claimLeftoverJournal(state.path(), {});
+    const auto left = claimFirst(state.path());
     QVERIFY(left);
     QCOMPARE(left->state().text, text);
     left->remove();
@@ -316,43 +479,84 @@ void RecoveryJournalTest::damagedBytes()
     }
 }
 
+namespace {
+
+using Spoil = std::function<void(const QString &folder, const QString &file)>;
+
+// Puts something else than the journal in its place, under its name.
+Spoil replacedBy(const std::function<bool(const QByteArray &path)> &make)
+{
+    return [make](const QString &, const QString &file) {
+        QFile::remove(file);
+        QVERIFY(make(QFile::encodeName(file)));
+    };
+}
+
+// Whether this process may make device files (root, outside a container that forbids it).
+bool canMakeDevices()
+{
+    QTemporaryDir folder;
+    const QByteArray path = QFile::encodeName(folder.filePath(u"null"_s));
+    return ::mknod(path.constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+}
+
+} // namespace
+
 void RecoveryJournalTest::refusedFormatsAndOwners_data()
 {
-    QTest::addColumn<std::function<void(const QString &folder, const QString &file)>>("spoil");
+    QTest::addColumn<Spoil>("spoil");
     QTest::addColumn<LeftoverJournal::Problem>("problem");
-    using Spoil = std::function<void(const QString &, const QString &)>;
+    QTest::addColumn<bool>("timeKnown");
 
     QTest::newRow("newer format") << Spoil([](const QString &, const QString &file) {
         QByteArray bytes = readBytes(file);
-        bytes[8] = 2;
+        bytes[8] = 3;
         writeBytes(file, bytes);
-    }) << LeftoverJournal::Problem::NewerFormat;
+    }) << LeftoverJournal::Problem::NewerFormat
+                                  << true;
+    QTest::newRow("larger than any journal written, a sparse 2 GiB")
+        << Spoil([](const QString &, const QString &file) {
+               // A sound start and zeros after it, which would read as a torn end.
+               QVERIFY(::truncate(QFile::encodeName(file).constData(), qint64(1) << 31) == 0);
+           })
+        << LeftoverJournal::Problem::Damaged << true;
     QTest::newRow("file readable by others") << Spoil([](const QString &, const QString &file) {
         ::chmod(QFile::encodeName(file).constData(), 0644);
-    }) << LeftoverJournal::Problem::Unsafe;
+    }) << LeftoverJournal::Problem::Unsafe << true;
     QTest::newRow("folder writable by others") << Spoil([](const QString &folder, const QString &) {
         ::chmod(QFile::encodeName(folder).constData(), 0777);
-    }) << LeftoverJournal::Problem::Unsafe;
+    }) << LeftoverJournal::Problem::Unsafe << true;
     QTest::newRow("a link to another file")
         << Spoil([](const QString &folder, const QString &file) {
                const QString target = folder + u"/../elsewhere"_s;
                QFile::rename(file, target);
                QFile::link(target, file);
            })
-        << LeftoverJournal::Problem::Unsafe;
+        << LeftoverJournal::Problem::NotAFile << false;
+    QTest::newRow("a FIFO") << replacedBy([](const QByteArray &path) {
+        return ::mkfifo(path.constData(), 0600) == 0;
+    }) << LeftoverJournal::Problem::NotAFile
+                            << false;
+    if (canMakeDevices()) {
+        QTest::newRow("a device") << replacedBy([](const QByteArray &path) {
+            return ::mknod(path.constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+        }) << LeftoverJournal::Problem::NotAFile
+                                  << false;
+    }
     if (AsOtherUser::nobody() && geteuid() == 0) {
         QTest::newRow("another user's file") << Spoil([](const QString &, const QString &file) {
             QVERIFY(::chown(QFile::encodeName(file).constData(), AsOtherUser::nobody()->pw_uid,
                             AsOtherUser::nobody()->pw_gid) == 0);
-        }) << LeftoverJournal::Problem::Unsafe;
+        }) << LeftoverJournal::Problem::Unsafe
+                                             << true;
     }
 }
 
 void RecoveryJournalTest::refusedFormatsAndOwners()
 {
-    using Spoil = std::function<void(const QString &, const QString &)>;
     QFETCH(Spoil, spoil);
     QFETCH(LeftoverJournal::Problem, problem);
+    QFETCH(bool, timeKnown);
     QTemporaryDir state;
     const QString folder = state.filePath(u"recovery"_s);
     writeJournal(folder, stateOf(u"text"_s), smallSession);
@@ -360,7 +564,95 @@ void RecoveryJournalTest::refusedFormatsAndOwners()
     const auto journal = claimUntouched(folder);
     QVERIFY(journal);
     QCOMPARE(journal->problem(), problem);
+    QCOMPARE(journal->lastChange().isValid(), timeKnown);
+    if (timeKnown)
+        QVERIFY(qAbs(journal->lastChange().secsTo(QDateTime::currentDateTime())) < 60);
     QCOMPARE(journalsIn(folder).size(), 1); // kept for the user
+}
+
+void RecoveryJournalTest::everyJournalInTheOrderOffered_data()
+{
+    QTest::addColumn<QString>("preferred");
+    QTest::addColumn<QStringList>("order"); // texts, "!" for the damaged one
+
+    QTest::newRow("restorable ones first, the last changed first")
+        << QString() << QStringList{u"newer"_s, u"older"_s, u"!"_s};
+    QTest::newRow("the preferred title before them")
+        << u"/tmp/older.txt"_s << QStringList{u"older"_s, u"newer"_s, u"!"_s};
+}
+
+void RecoveryJournalTest::everyJournalInTheOrderOffered()
+{
+    QFETCH(QString, preferred);
+    QFETCH(QStringList, order);
+    QTemporaryDir state;
+    JournalState older = stateOf(u"older"_s);
+    older.title = FilePath::fromText(u"/tmp/older.txt"_s);
+    writeJournal(state.path(), older, {});
+    QTest::qWait(20);
+    writeJournal(state.path(), stateOf(u"newer"_s), {});
+    QTest::qWait(20);
+    const QStringList before = journalsIn(state.path());
+    writeJournal(state.path(), stateOf(u"damaged"_s), {});
+    for (const QString &name : journalsIn(state.path())) {
+        if (!before.contains(name))
+            writeBytes(state.filePath(name), readBytes(state.filePath(name)).first(30) + "x");
+    }
+
+    const auto journals = claimLeftoverJournals(state.path(), FilePath::fromText(preferred));
+    QStringList offered;
+    for (const auto &journal : journals)
+        offered << (journal->problem() == LeftoverJournal::Problem::None ? journal->state().text
+                                                                         : u"!"_s);
+    QCOMPARE(offered, order);
+}
+
+void RecoveryJournalTest::textsLongerThanAJournalHoldsAreNotJournaled()
+{
+    // The reader refuses longer ones, so the writer tells at once that it cannot keep them.
+    QTemporaryDir state;
+    RecoveryJournal journal(state.path());
+    QVERIFY(!journal.start(stateOf(QString(JournalFormat::longestText + 1, u'x'))));
+    QVERIFY(!journal.error().isEmpty());
+    QVERIFY(journal.start(stateOf(u"short"_s)));
+    QVERIFY(!journal.recordEdit(5, 0, QString(JournalFormat::longestText, u'y')));
+    QVERIFY(!journal.isOpen());
+    JournalSyncer::instance().waitUntilIdle();
+    QCOMPARE(journalsIn(state.path()), QStringList());
+}
+
+void RecoveryJournalTest::removalReachesTheDisk_data()
+{
+    QTest::addColumn<bool>("leftover");
+    QTest::newRow("removed by its writer") << false;
+    QTest::newRow("left over, removed at the next start") << true;
+}
+
+void RecoveryJournalTest::removalReachesTheDisk()
+{
+    // A removal the folder does not have on the disk comes back after a power cut, and
+    // with it a text already saved.
+    QFETCH(bool, leftover);
+    QTemporaryDir state;
+    OrderRecorder disk;
+    RecoveryJournal journal(state.path(), disk.io());
+    QVERIFY(journal.start(stateOf(u"text"_s)));
+    JournalSyncer::instance().waitUntilIdle();
+    if (leftover) {
+        journal.close();
+        JournalSyncer::instance().waitUntilIdle();
+        auto journals = claimLeftoverJournals(state.path(), {}, disk.io());
+        QCOMPARE(journals.size(), std::size_t(1));
+        journals.front()->remove();
+    } else {
+        journal.remove();
+    }
+    JournalSyncer::instance().waitUntilIdle();
+    QCOMPARE(journalsIn(state.path()), QStringList());
+    const QStringList events = disk.events();
+    const qsizetype removed = events.lastIndexOf(u"removed"_s);
+    QVERIFY2(removed >= 0 && events.lastIndexOf(u"folder synced"_s) > removed,
+             qPrintable(events.join(u", "_s)));
 }
 
 void RecoveryJournalTest::noCallWaitsForTheDisk()
@@ -422,7 +714,7 @@ void RecoveryJournalTest::powerCutLeavesARecentText()
         const qint64 cut = begin + random.bounded(int(end + 500 - begin));
         QTemporaryDir after;
         disk.replay(cut, after.path(), random);
-        const auto left = claimLeftoverJournal(after.path(), {});
+        const auto left = claimFirst(after.path());
         const QString at = u"cut %1 ms into the session"_s.arg(cut - begin);
         if (!left) {
             QVERIFY2(cut - begin < 1000, qPrintable(at));
@@ -452,7 +744,7 @@ void RecoveryJournalTest::abandonedStartsAreRemoved()
     writeBytes(starting, "half a snap"_ba);
     const int held = ::open(QFile::encodeName(starting).constData(), O_RDONLY);
     QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
-    QCOMPARE(claimLeftoverJournal(state.path(), {}).get(), nullptr);
+    QVERIFY(claimLeftoverJournals(state.path(), {}).empty());
     QVERIFY(!QFile::exists(abandoned));
     QVERIFY(QFile::exists(starting));
     ::close(held);
