@@ -102,33 +102,3 @@ QByteArray encodeEucJp(QStringView text, QString *unencodable)
     bytes.truncate(out - begin);
     return bytes;
 }
-
-EucJpScan scanEucJp(QByteArrayView bytes)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const qsizetype n = bytes.size();
-    EucJpScan scan;
-    qsizetype i = 0;
-    while (i < n) {
-        if (p[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        const int length = sequenceLength(p[i]);
-        if (length == 0) {
-            scan.wellFormed = false;
-            return scan;
-        }
-        const qsizetype present = std::min<qsizetype>(length, n - i);
-        if (!hasShape(p + i, int(present))) {
-            scan.wellFormed = false;
-            return scan;
-        }
-        if (present < length) {
-            scan.cutTail = present;
-            return scan;
-        }
-        i += length;
-    }
-    return scan;
-}

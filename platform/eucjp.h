@@ -14,12 +14,3 @@ QString decodeEucJp(QByteArrayView bytes);
 // Encodes `text`. A character without an EUC-JP code is written as '?' and appended to
 // `unencodable` (each distinct character once, in order).
 QByteArray encodeEucJp(QStringView text, QString *unencodable = nullptr);
-
-struct EucJpScan
-{
-    bool wellFormed = true; // every byte above 0x7F stands in a sequence of the right shape
-    qsizetype cutTail = 0;  // bytes of a sequence that the input cuts off at the very end
-};
-
-// How `bytes` stand as EUC-JP by the shape of the sequences alone (empty codes pass).
-EucJpScan scanEucJp(QByteArrayView bytes);

@@ -109,29 +109,3 @@ QByteArray encodeUtf8(QStringView text, QString *unencodable)
     bytes.truncate(out - begin);
     return bytes;
 }
-
-Utf8Scan scanUtf8(QByteArrayView bytes)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const qsizetype n = bytes.size();
-    Utf8Scan scan;
-    qsizetype i = 0;
-    while (i < n) {
-        if (p[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        const int length = sequenceLength(p + i, n - i);
-        if (length < 0) {
-            scan.cutTail = n - i;
-            return scan;
-        }
-        if (length == 0) {
-            scan.wellFormed = false;
-            return scan;
-        }
-        scan.hasMultiByte = true;
-        i += length;
-    }
-    return scan;
-}

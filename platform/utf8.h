@@ -13,14 +13,3 @@ QString decodeUtf8(QByteArrayView bytes);
 // Encodes `text`; a kept byte (U+DC00..U+DCFF) is written as that byte, any other
 // unpaired surrogate as '?', appended to `unencodable` (each distinct character once).
 QByteArray encodeUtf8(QStringView text, QString *unencodable = nullptr);
-
-struct Utf8Scan
-{
-    bool wellFormed = true;    // every sequence is complete and valid
-    bool hasMultiByte = false; // at least one complete sequence of two or more bytes
-    qsizetype cutTail = 0;     // bytes of an unfinished but valid sequence at the very end
-};
-
-// How `bytes` stand as UTF-8. An unfinished sequence at the end is not counted against
-// wellFormed but reported in cutTail.
-Utf8Scan scanUtf8(QByteArrayView bytes);
