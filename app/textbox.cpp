@@ -481,8 +481,14 @@ int TextBox::positionAt(int units) const
         if (block != document()->firstBlock())
             blockUnits += breakLength(block);
         const int textLength = block.length() - 1;
-        if (units <= blockUnits + textLength)
-            return block.position() + (units - blockUnits);
+        if (units <= blockUnits + textLength) {
+            // Inside a surrogate pair: before it, as inside a CR LF.
+            const int position = block.position() + (units - blockUnits);
+            const bool splitsPair = units > blockUnits &&
+                                    document()->characterAt(position - 1).isHighSurrogate() &&
+                                    document()->characterAt(position).isLowSurrogate();
+            return splitsPair ? position - 1 : position;
+        }
         const QTextBlock next = block.next();
         if (next.isValid()) {
             const int nextBreak = breakLength(next);

@@ -12,7 +12,7 @@ private slots:
     void lineEndsSurviveReadAndWrite_data();
     void lineEndsSurviveReadAndWrite();
     void countsAndPositionsUseCrLfUnits();
-    void setSelectionClampsAndSkipsIntoCrLf();
+    void setSelectionClampsAndSkipsIntoCrLfAndPairs();
     void enterInsertsTheUsualLineEndAndIsDroppedOverASelection_data();
     void enterInsertsTheUsualLineEndAndIsDroppedOverASelection();
     void lineEndOutlastsTheText();

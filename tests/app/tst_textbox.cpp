@@ -68,7 +68,7 @@ void TextBoxTest::countsAndPositionsUseCrLfUnits()
     QCOMPARE(box.selectedText(), box.text());
 }
 
-void TextBoxTest::setSelectionClampsAndSkipsIntoCrLf()
+void TextBoxTest::setSelectionClampsAndSkipsIntoCrLfAndPairs()
 {
     TextBox box;
     box.setDocumentText(u"ab\r\ncd"_s);
@@ -81,6 +81,17 @@ void TextBoxTest::setSelectionClampsAndSkipsIntoCrLf()
     box.setSelection(100, 1);
     QCOMPARE(box.selectionStart(), 6);
     QCOMPARE(box.selectionLength(), 0);
+
+    // Nor is a character of two 16-bit units cut in two: an edit there would leave half
+    // a character, which no encoding can save.
+    box.setDocumentText(u"a😀b"_s);
+    box.setSelection(2, 2); // from inside the pair to behind the b
+    QCOMPARE(box.selectionStart(), 1);
+    QCOMPARE(box.selectedText(), u"😀b"_s);
+    box.setSelection(0, 2);
+    QCOMPARE(box.selectedText(), u"a"_s);
+    box.replaceSelection(u"x"_s);
+    QCOMPARE(box.text(), u"x😀b"_s);
 }
 
 void TextBoxTest::enterInsertsTheUsualLineEndAndIsDroppedOverASelection_data()
