@@ -37,19 +37,6 @@ FilePath resolveLinks(FilePath path, int *errorCode)
     return {};
 }
 
-// Syncs the folder, so that the rename in it lasts; 0 or the error. A folder that may
-// not be read cannot be opened to sync it, and a file system that cannot sync folders
-// says so: neither makes the write a failure.
-int syncFolder(const FilePath &folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == EACCES ? 0 : errno;
-    const int result = syncFile(fd) ? 0 : errno;
-    ::close(fd);
-    return result;
-}
-
 // Why an existing file may not be replaced, or 0 when it may. A file without any write
 // permission counts as read-only even for a user whom the system would let through
 // (root), as a read-only file does on Windows.
@@ -107,7 +94,7 @@ Outcome replaceThrough(TemporaryFile::Kind kind, const FilePath &target, QByteAr
     // crash of the system, which the caller hears of as a failed write.
     if (!temporary.close())
         return fail(FileOperation::Write, errno);
-    if (const int code = syncFolder(target.folder()))
+    if (const int code = syncFolder(target.folder().c_str()))
         *error = {FileOperation::SyncFolder, code, target.folder()};
     return Outcome::Done;
 }

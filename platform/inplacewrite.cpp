@@ -86,13 +86,8 @@ FilePath keepCopy(const QString &folder, const FilePath &target, const QByteArra
 
 void removeCopy(const FilePath &copy)
 {
-    if (copy.isEmpty() || unlink(copy.c_str()) != 0)
-        return;
-    const int folder = ::open(copy.folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        fsync(folder);
-        ::close(folder);
-    }
+    if (!copy.isEmpty() && unlink(copy.c_str()) == 0)
+        syncFolder(copy.folder().c_str());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 // Writes all of `bytes` at the descriptor's position, again after a signal and after a
@@ -29,4 +30,17 @@ inline bool writeAll(int fd, QByteArrayView bytes)
 inline bool syncFile(int fd)
 {
     return fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP || errno == ENOSYS;
+}
+
+// Syncs the folder, so that a name made or removed in it lasts; 0 or the error. A folder
+// that may not be read cannot be opened to sync it, and a file system that cannot sync
+// folders says so: neither counts as a failure.
+inline int syncFolder(const char *folder)
+{
+    const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EACCES ? 0 : errno;
+    const int result = syncFile(fd) ? 0 : errno;
+    ::close(fd);
+    return result;
 }
