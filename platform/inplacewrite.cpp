@@ -9,22 +9,26 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
 namespace {
 
-// File systems that write every changed block anew, so that overwriting a file needs room
-// for all of it however large the file already is.
-bool copiesOnWrite(int fd)
+// The room left on the file system of `fd` where it writes every changed block anew
+// (copy on write), so that overwriting a file needs room for all of it however large the
+// file already is; nothing on other file systems.
+std::optional<off_t> roomToCopyOnWrite(int fd)
 {
     struct statfs fs;
     if (fstatfs(fd, &fs) != 0)
-        return false;
+        return std::nullopt;
     constexpr unsigned long zfs = 0x2fc12fc1, bcachefs = 0xca451a4e;
     const auto type = static_cast<unsigned long>(fs.f_type);
-    return type == BTRFS_SUPER_MAGIC || type == zfs || type == bcachefs;
+    if (type != BTRFS_SUPER_MAGIC && type != zfs && type != bcachefs)
+        return std::nullopt;
+    return off_t(fs.f_bavail) * off_t(fs.f_bsize);
 }
 
 bool writeAllAt(int fd, QByteArrayView bytes, off_t at)
@@ -120,9 +124,8 @@ FileError writeInPlace(const FilePath &target, QByteArrayView bytes,
     copy = keepCopy(copyFolder, target, *old);
 
     const auto size = off_t(bytes.size());
-    if (copiesOnWrite(fd)) {
-        struct statfs fs;
-        if (fstatfs(fd, &fs) == 0 && off_t(fs.f_bavail) * off_t(fs.f_bsize) < size)
+    if (const std::optional<off_t> room = roomToCopyOnWrite(fd)) {
+        if (*room < size)
             return fail(FileOperation::Write, ENOSPC);
     } else if (size > st.st_size) {
         if (const int code = reserve(fd, st.st_size, size))
