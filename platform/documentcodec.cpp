@@ -1,7 +1,6 @@
 #include "documentcodec.h"
 
 #include "cp932.h"
-#include "encodingdetector.h"
 #include "eucjp.h"
 #include "iso2022jp.h"
 #include "keptbytes.h"
@@ -9,11 +8,6 @@
 #include "utf8.h"
 
 #include <algorithm>
-
-DecodedDocument decodeDocument(QByteArrayView bytes, bool cutAtLimit)
-{
-    return decodeDetected(bytes, cutAtLimit);
-}
 
 QByteArrayView byteOrderMark(DocumentEncoding encoding)
 {

@@ -25,12 +25,6 @@ struct DecodedDocument
     DocumentEncoding encoding = DocumentEncoding::Cp932;
 };
 
-// Reads a document in the encoding its bytes show (see decodeDetected); a byte
-// order mark is not part of the text. `cutAtLimit` says the bytes end where a length
-// limit cut the file, so a character cut short at the very end does not count against an
-// encoding. Bytes that do not decode are kept reversibly (U+DC00 + byte) in every encoding.
-DecodedDocument decodeDocument(QByteArrayView bytes, bool cutAtLimit);
-
 // The text of `bytes` read in `encoding`, without its byte order mark when it has one.
 QString decodeDocumentAs(QByteArrayView bytes, DocumentEncoding encoding);
 

@@ -10,5 +10,7 @@
 //   Japanese encodings and any script in UTF-8 (japanesetext.h). A byte that forms no
 //   character is one piece of evidence against a reading, however long the text; valid
 //   UTF-8 gains a little, as it seldom comes about by chance; CP932 wins a tie.
-// With `cutAtLimit`, a character cut short at the very end counts against none.
+// With `cutAtLimit` (the bytes end where a length limit cut the file), a character cut
+// short at the very end counts against none. A byte order mark is not part of the text,
+// and bytes that do not decode are kept reversibly (U+DC00 + byte) in every encoding.
 DecodedDocument decodeDetected(QByteArrayView bytes, bool cutAtLimit);

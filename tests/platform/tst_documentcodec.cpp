@@ -2,6 +2,7 @@
 
 #include "platform/cp932.h"
 #include "platform/documentcodec.h"
+#include "platform/encodingdetector.h"
 #include "tests/support/testregistry.h"
 
 #include <QTest>
@@ -137,7 +138,7 @@ private slots:
         QFETCH(bool, cutAtLimit);
         QFETCH(DocumentEncoding, encoding);
         QFETCH(QString, text);
-        const DecodedDocument decoded = decodeDocument(bytes, cutAtLimit);
+        const DecodedDocument decoded = decodeDetected(bytes, cutAtLimit);
         QCOMPARE(decoded.encoding, encoding);
         QCOMPARE(decoded.text, text);
         QString lost;
@@ -148,7 +149,7 @@ private slots:
     void encodedSurrogateIsNoUtf8()
     {
         // Its CP932 reading starts with a duplicate code, so only the text is compared.
-        const DecodedDocument decoded = decodeDocument("\xED\xA0\x80"_ba, false);
+        const DecodedDocument decoded = decodeDetected("\xED\xA0\x80"_ba, false);
         QCOMPARE(decoded.encoding, DocumentEncoding::Cp932);
         QCOMPARE(decoded.text, decodeCp932("\xED\xA0\x80"_ba));
     }
@@ -222,7 +223,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(DocumentEncoding, encoding);
-        const DecodedDocument decoded = decodeDocument(bytes, true);
+        const DecodedDocument decoded = decodeDetected(bytes, true);
         QCOMPARE(decoded.encoding, encoding);
         QCOMPARE(encodeDocument(decoded.text, encoding), bytes);
     }

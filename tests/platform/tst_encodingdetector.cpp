@@ -1,6 +1,7 @@
 #include "tests/support/testregistry.h"
 
 #include "platform/documentcodec.h"
+#include "platform/encodingdetector.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -120,7 +121,7 @@ void checkReadBack(const QStringList &snippets, std::optional<DocumentEncoding> 
         if (!lost.isEmpty())
             continue; // the encoding cannot hold it
         ++total;
-        const DecodedDocument read = decodeDocument(bytes, false);
+        const DecodedDocument read = decodeDetected(bytes, false);
         if (read.text == s)
             ++right;
         else if (misread.size() < 5)
@@ -241,7 +242,7 @@ private slots:
                 continue;
             bytes.insert(bytes.size() / 2, '\xFF');
             ++total;
-            const DecodedDocument read = decodeDocument(bytes, false);
+            const DecodedDocument read = decodeDetected(bytes, false);
             inEncoding += read.encoding == encoding;
             const QByteArray saved = encodeDocument(read.text, read.encoding);
             if (read.encoding == DocumentEncoding::Cp932)
