@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """What detecting the encoding costs at start-up: tessera started under callgrind with a
 57000-byte document (ended at its first frame by libfirstframe.so), and the instructions
-spent inside decodeDetected beyond decoding the text in the chosen encoding.
+spent inside decodeDetected beyond decoding the text in the chosen encoding. The first
+document is the one the others' start-up is set beside.
 
     startup.py TESSERA FIRSTFRAME_SO NAME=DOCUMENT...
 
@@ -18,7 +19,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 from startup import start_xvfb  # noqa: E402
 
 # The decoder that reads each document's text in the encoding the detector chooses.
-DECODERS = {"CP932": "decodeCp932", "EUC-JP": "decodeEucJp"}
+DECODERS = {"CP932": "decodeCp932", "EUC-JP": "decodeEucJp", "ISO-2022-JP": "decodeIso2022Jp",
+            "UTF-8": "decodeUtf8"}
 
 
 def call_costs(out):
@@ -79,8 +81,9 @@ def main():
         shutil.copy2(tessera, program)
         server, display = start_xvfb()
         env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", LD_PRELOAD=preload)
-        print("| document | start-up instructions | detection | share |")
-        print("|---|---:|---:|---:|")
+        print("| document | start-up instructions | beside CP932 | detection | share |")
+        print("|---|---:|---:|---:|---:|")
+        first = None
         for name, path in documents.items():
             out = os.path.join(folder, "callgrind.out")
             subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
@@ -88,7 +91,9 @@ def main():
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             total = next(int(line.split()[1]) for line in open(out) if line.startswith("summary:"))
             detection = detection_cost(out, DECODERS[name])
-            print(f"| {name} | {total:,} | {detection:,} | {100 * detection / total:.2f} % |")
+            first = first or total
+            print(f"| {name} | {total:,} | {total / first:.3f} | {detection:,} | "
+                  f"{100 * detection / total:.2f} % |")
     finally:
         if server:
             server.terminate()
