@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/documentcodec.h"
-#include "platform/filepath.h"
+#include "platform/encodings/documentcodec.h"
+#include "platform/files/filepath.h"
 
 #include <QString>
 

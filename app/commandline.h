@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/filepath.h"
+#include "platform/files/filepath.h"
 
 #include <QByteArrayList>
 #include <QList>

@@ -6,7 +6,7 @@
 
 #include "app/textbox.h"
 #include "app/texts.h"
-#include "platform/recentfiles.h"
+#include "platform/files/recentfiles.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "app/filedialogcolumns.h"
 #include "app/places.h"
 #include "app/texts.h"
-#include "platform/recentfiles.h"
+#include "platform/files/recentfiles.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "common/questionbox.h"
-#include "platform/documentcodec.h"
-#include "platform/filedialogstate.h"
-#include "platform/filepath.h"
-#include "platform/folderlisting.h"
-#include "platform/userfolders.h"
-#include "platform/userplaces.h"
+#include "platform/encodings/documentcodec.h"
+#include "platform/files/filedialogstate.h"
+#include "platform/files/filepath.h"
+#include "platform/files/folderlisting.h"
+#include "platform/files/userfolders.h"
+#include "platform/files/userplaces.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/fileerror.h"
+#include "platform/files/fileerror.h"
 
 #include <QString>
 

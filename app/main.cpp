@@ -2,7 +2,7 @@
 #include "app/documentsession.h"
 #include "app/fonts.h"
 #include "app/recovery.h"
-#include "platform/appfolder.h"
+#include "platform/profile/appfolder.h"
 
 #include <QApplication>
 #include <QTranslator>

@@ -2,8 +2,8 @@
 
 #include "app/comdlgfile.h"
 #include "common/questionbox.h"
-#include "platform/documentfile.h"
-#include "platform/recoveryjournal.h"
+#include "platform/files/documentfile.h"
+#include "platform/journal/recoveryjournal.h"
 #include "settings/ini.h"
 
 #include <QMainWindow>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/filepath.h"
-#include "platform/userplaces.h"
+#include "platform/files/filepath.h"
+#include "platform/files/userplaces.h"
 
 #include <QListWidget>
 

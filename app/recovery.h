@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/questionbox.h"
-#include "platform/recoveryjournal.h"
+#include "platform/journal/recoveryjournal.h"
 
 #include <QObject>
 

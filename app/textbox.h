@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/editbox.h"
-#include "platform/filepath.h"
+#include "platform/files/filepath.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>

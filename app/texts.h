@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/documentcodec.h"
+#include "platform/encodings/documentcodec.h"
 
 #include <QString>
 

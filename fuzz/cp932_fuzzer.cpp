@@ -5,8 +5,8 @@
 #include "duplicates.h"
 #include "fuzzinput.h"
 
-#include "platform/cp932.h"
-#include "platform/utf8.h"
+#include "platform/encodings/cp932.h"
+#include "platform/encodings/utf8.h"
 
 #include <cstdlib>
 

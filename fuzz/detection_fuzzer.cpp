@@ -5,8 +5,8 @@
 
 #include "fuzzinput.h"
 
-#include "platform/documentcodec.h"
-#include "platform/encodingdetector.h"
+#include "platform/encodings/documentcodec.h"
+#include "platform/encodings/encodingdetector.h"
 
 #include <algorithm>
 

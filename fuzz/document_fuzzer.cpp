@@ -13,7 +13,7 @@
 
 #include "app/mainwindow.h"
 #include "app/textbox.h"
-#include "platform/documentcodec.h"
+#include "platform/encodings/documentcodec.h"
 
 #include <QApplication>
 #include <QFile>

@@ -5,7 +5,7 @@
 
 #include "fuzzinput.h"
 
-#include "platform/filepath.h"
+#include "platform/files/filepath.h"
 
 #include <QTemporaryDir>
 

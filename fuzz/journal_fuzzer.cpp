@@ -11,8 +11,8 @@
 
 #include "fuzzinput.h"
 
-#include "platform/journalformat.h"
-#include "platform/recoveryjournal.h"
+#include "platform/journal/journalformat.h"
+#include "platform/journal/recoveryjournal.h"
 
 #include <QTemporaryDir>
 

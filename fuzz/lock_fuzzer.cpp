@@ -5,7 +5,7 @@
 
 #include "fuzzinput.h"
 
-#include "platform/filelock.h"
+#include "platform/files/filelock.h"
 
 #include <QDir>
 #include <QTemporaryDir>

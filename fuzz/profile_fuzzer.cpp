@@ -6,9 +6,9 @@
 
 #include "fuzzinput.h"
 
-#include "platform/cp932.h"
-#include "platform/profile.h"
-#include "platform/utf8.h"
+#include "platform/encodings/cp932.h"
+#include "platform/encodings/utf8.h"
+#include "platform/profile/profile.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "ini.h"
 
-#include "platform/profile.h"
+#include "platform/profile/profile.h"
 
 namespace {
 // GetPrivateProfileStringA's result buffer in the original program: 254 bytes and a NUL.

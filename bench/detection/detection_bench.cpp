@@ -14,9 +14,9 @@
 // DETECTION_BENCH_TESSERA_ONLY, the other detectors are left out (their columns read 0),
 // and with DETECTION_BENCH_HELD_IN_ONLY, the held-out half is.
 
-#include "platform/documentcodec.h"
-#include "platform/documentfile.h"
-#include "platform/encodingdetector.h"
+#include "platform/encodings/documentcodec.h"
+#include "platform/encodings/encodingdetector.h"
+#include "platform/files/documentfile.h"
 
 #include <QCoreApplication>
 #include <QDir>

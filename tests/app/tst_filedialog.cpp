@@ -2,7 +2,7 @@
 #include "tests.h"
 
 #include "app/filedialog.h"
-#include "platform/recentfiles.h"
+#include "platform/files/recentfiles.h"
 #include "tests/support/otheruser.h"
 #include "tests/support/testfiles.h"
 

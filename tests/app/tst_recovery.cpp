@@ -3,7 +3,7 @@
 
 #include "app/recovery.h"
 #include "app/texts.h"
-#include "platform/journalformat.h"
+#include "platform/journal/journalformat.h"
 
 #include "tests/support/otheruser.h"
 #include "tests/support/testfiles.h"

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Fails when a source folder includes a folder it may not use, or when platform/ reaches
-for a Qt module other than Core. Every library exports the source root as its include path,
+for a Qt module other than Core. platform/ is four rooms, each a folder of its own that
+may use only the rooms below it. Every library exports the source root as its include path,
 so such an include compiles and links; only this check keeps the layering.
 
 Usage: check_arrows.py ROOT QTCORE_INCLUDE_DIR
@@ -10,14 +11,22 @@ import os
 import re
 import sys
 
+# The rooms of platform/, lowest first: the text encodings; files, which use them; and the
+# profile file and the recovery journal, which use both.
+ENCODINGS, FILES = "platform/encodings", "platform/files"
+PROFILE, JOURNAL = "platform/profile", "platform/journal"
+PLATFORM = {ENCODINGS, FILES, PROFILE, JOURNAL}
 # What each folder may include besides itself. The edit box interface lives in common/.
 ALLOWED = {
-    "platform": set(),
-    "common": {"platform"},
-    "settings": {"common", "platform"},
+    ENCODINGS: set(),
+    FILES: {ENCODINGS},
+    PROFILE: {FILES, ENCODINGS},
+    JOURNAL: {FILES, ENCODINGS},
+    "common": PLATFORM,
+    "settings": {"common"} | PLATFORM,
     "aids": {"common"},
     "readme": {"common"},
-    "app": {"platform", "common", "settings", "aids", "readme"},
+    "app": {"common", "settings", "aids", "readme"} | PLATFORM,
 }
 # Test harnesses use what they test and its helpers; nothing may include them.
 HARNESSES = {"tests", "bench", "fuzz"}
@@ -29,13 +38,21 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 QT_LINK = re.compile(r"\bQt6?::(\w+)")
 
 
+def folder_named(parts):
+    """The folder of the layering that a path (split in its parts) lies in: its top folder,
+    or for platform/ the room below it; None for a top folder the layering does not know."""
+    top = parts[0]
+    if top == "platform":
+        return "platform/" + parts[1] if len(parts) > 2 else "platform"
+    return top if top in ALLOWED or top in HARNESSES else None
+
+
 def folder_of(root, path):
-    """The top folder of the tree that holds `path`, or None outside the tree."""
+    """The folder of the tree that holds `path`, or None outside the tree."""
     relative = os.path.relpath(os.path.normpath(path), root)
     if relative.startswith(".."):
         return None
-    top = relative.split(os.sep)[0]
-    return top if top in ALLOWED or top in HARNESSES else None
+    return folder_named(relative.split(os.sep))
 
 
 def included_folder(root, source, name, quoted):
@@ -49,9 +66,8 @@ def included_folder(root, source, name, quoted):
     # Not there (yet): judge a relative path where it points, a rooted one by its top.
     if quoted and name.startswith("."):
         return folder_of(root, beside)
-    top = name.split("/")[0]
-    if "/" in name and (top in ALLOWED or top in HARNESSES):
-        return top
+    if "/" in name:
+        return folder_named(name.split("/"))
     return None  # a system or Qt header, or a file generated beside the source
 
 
@@ -77,13 +93,27 @@ def source_files(root, folder):
 
 
 def unknown_folders(root):
-    """Top folders holding C++ sources that the table does not name, whose includes
-    would go unchecked. Build folders (build*/) and hidden ones are not the tree's own."""
+    """Folders holding C++ sources that the table does not name, whose includes would go
+    unchecked: top folders, and in platform/ sources outside its rooms. Build folders
+    (build*/) and hidden ones are not the tree's own."""
     for top in sorted(os.listdir(root)):
         if top in ALLOWED or top in HARNESSES or top.startswith((".", "build")):
             continue
-        if os.path.isdir(os.path.join(root, top)) and next(source_files(root, top), None):
+        if top == "platform":
+            yield from unknown_rooms(root)
+        elif os.path.isdir(os.path.join(root, top)) and next(source_files(root, top), None):
             yield f"{top}/: a source folder the layering does not name"
+
+
+def unknown_rooms(root):
+    platform = os.path.join(root, "platform")
+    for name in sorted(os.listdir(platform)):
+        path = os.path.join(platform, name)
+        if os.path.isfile(path) and name.endswith(SOURCE_SUFFIXES):
+            yield f"platform/{name}: a source outside the rooms of platform/"
+        elif os.path.isdir(path) and f"platform/{name}" not in ALLOWED and next(
+                source_files(root, f"platform/{name}"), None):
+            yield f"platform/{name}/: a source folder the layering does not name"
 
 
 def include_violations(root, qt_root):
@@ -99,7 +129,7 @@ def include_violations(root, qt_root):
                     reached = included_folder(root, source, name, quoted)
                     if reached and reached != folder and reached not in allowed:
                         yield f"{shown}:{number}: {folder}/ may not include {reached}/ ({name})"
-                    if folder == "platform" and not reached:
+                    if folder in PLATFORM and not reached:
                         modules = qt_modules_of(qt_root, name)
                         if modules and PLATFORM_QT_MODULE not in modules:
                             used = ", ".join(sorted(modules))
@@ -107,15 +137,17 @@ def include_violations(root, qt_root):
 
 
 def link_violations(root):
-    """Qt modules named in platform/'s CMake file other than Core."""
-    cmake = os.path.join(root, "platform", "CMakeLists.txt")
-    if not os.path.isfile(cmake):
-        return
-    with open(cmake, encoding="utf-8") as text:
-        for number, line in enumerate(text, start=1):
-            for module in QT_LINK.findall(line.split("#")[0]):
-                if "Qt" + module != PLATFORM_QT_MODULE:
-                    yield f"platform/CMakeLists.txt:{number}: platform/ may use Qt Core only (Qt6::{module})"
+    """Qt modules other than Core named in the CMake files of platform/ and its rooms."""
+    for folder in ["platform"] + sorted(PLATFORM):
+        cmake = os.path.join(root, folder, "CMakeLists.txt")
+        if not os.path.isfile(cmake):
+            continue
+        with open(cmake, encoding="utf-8") as text:
+            for number, line in enumerate(text, start=1):
+                for module in QT_LINK.findall(line.split("#")[0]):
+                    if "Qt" + module != PLATFORM_QT_MODULE:
+                        yield (f"{folder}/CMakeLists.txt:{number}: platform/ may use Qt Core only "
+                               f"(Qt6::{module})")
 
 
 def violations(root, qt_core_include):

@@ -5,7 +5,7 @@
 
 #include "savedversions.h"
 
-#include "platform/atomicfile.h"
+#include "platform/files/atomicfile.h"
 
 #include <cerrno>
 #include <cstdarg>

@@ -3,7 +3,7 @@
 // the file holds its old bytes or its new ones, never a mixture, and a failure says so.
 // Mounting needs root; the test is skipped, saying why, where it cannot mount.
 
-#include "platform/atomicfile.h"
+#include "platform/files/atomicfile.h"
 
 #include "tests/support/testfiles.h"
 

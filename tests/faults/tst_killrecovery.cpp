@@ -3,7 +3,7 @@
 // there were unsaved changes (an untitled text emptied again has none), and there is
 // none when there were not.
 
-#include "platform/recoveryjournal.h"
+#include "platform/journal/recoveryjournal.h"
 #include "tests/support/testfiles.h"
 
 #include <QDir>

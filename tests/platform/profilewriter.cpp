@@ -2,7 +2,7 @@
 // the keys PREFIX1 to PREFIXCOUNT of section "race", each once, with its number as the
 // value. Exits with 1 when a write fails.
 
-#include "platform/profile.h"
+#include "platform/profile/profile.h"
 
 #include <QFile>
 #include <QString>

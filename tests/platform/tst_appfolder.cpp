@@ -1,8 +1,8 @@
 #include "testhelpers.h"
 
-#include "platform/appfolder.h"
-#include "platform/filepath.h"
-#include "platform/profile.h"
+#include "platform/files/filepath.h"
+#include "platform/profile/appfolder.h"
+#include "platform/profile/profile.h"
 #include "tests/support/otheruser.h"
 #include "tests/support/testfiles.h"
 #include "tests/support/testregistry.h"

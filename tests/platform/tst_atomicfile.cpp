@@ -1,6 +1,6 @@
 #include "testhelpers.h"
 
-#include "platform/atomicfile.h"
+#include "platform/files/atomicfile.h"
 #include "tests/support/otheruser.h"
 #include "tests/support/testregistry.h"
 

@@ -1,6 +1,6 @@
 #include "testhelpers.h"
 
-#include "platform/cp932.h"
+#include "platform/encodings/cp932.h"
 #include "tests/support/testregistry.h"
 
 #include <QFile>

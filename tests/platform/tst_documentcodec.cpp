@@ -1,8 +1,8 @@
 #include "testhelpers.h"
 
-#include "platform/cp932.h"
-#include "platform/documentcodec.h"
-#include "platform/encodingdetector.h"
+#include "platform/encodings/cp932.h"
+#include "platform/encodings/documentcodec.h"
+#include "platform/encodings/encodingdetector.h"
 #include "tests/support/testregistry.h"
 
 #include <QTest>

@@ -2,7 +2,7 @@
 
 #include "testhelpers.h"
 
-#include "platform/documentfile.h"
+#include "platform/files/documentfile.h"
 #include "tests/support/otheruser.h"
 
 #include <QFile>

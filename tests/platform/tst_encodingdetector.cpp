@@ -1,7 +1,7 @@
 #include "tests/support/testregistry.h"
 
-#include "platform/documentcodec.h"
-#include "platform/encodingdetector.h"
+#include "platform/encodings/documentcodec.h"
+#include "platform/encodings/encodingdetector.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "tests/support/testregistry.h"
 
-#include "platform/filepath.h"
+#include "platform/files/filepath.h"
 #include "tests/support/testfiles.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "lockholder.h"
 #include "testhelpers.h"
 
-#include "platform/cp932.h"
-#include "platform/profile.h"
+#include "platform/encodings/cp932.h"
+#include "platform/profile/profile.h"
 #include "tests/support/otheruser.h"
 #include "tests/support/testregistry.h"
 

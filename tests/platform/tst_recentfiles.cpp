@@ -1,6 +1,6 @@
 #include "tests/support/testregistry.h"
 
-#include "platform/recentfiles.h"
+#include "platform/files/recentfiles.h"
 #include "tests/support/testfiles.h"
 
 #include <QProcess>

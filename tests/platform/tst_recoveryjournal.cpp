@@ -1,7 +1,7 @@
 #include "testhelpers.h"
 #include "tests/support/testregistry.h"
 
-#include "platform/recoveryjournal.h"
+#include "platform/journal/recoveryjournal.h"
 #include "tests/support/otheruser.h"
 
 #include <QDir>

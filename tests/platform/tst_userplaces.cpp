@@ -1,6 +1,6 @@
 #include "tests/support/testregistry.h"
 
-#include "platform/userplaces.h"
+#include "platform/files/userplaces.h"
 #include "tests/support/testfiles.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "platform/cp932.h"
+#include "platform/encodings/cp932.h"
 #include "readme/composereadme.h"
 #include "readme/readmecommand.h"
 #include "readme/w_rm.h"

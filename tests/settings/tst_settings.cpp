@@ -1,5 +1,5 @@
-#include "platform/appfolder.h"
-#include "platform/cp932.h"
+#include "platform/encodings/cp932.h"
+#include "platform/profile/appfolder.h"
 #include "settings/colourkeys.h"
 #include "settings/colourschemes.h"
 #include "settings/defaultappearance.h"
