@@ -1,11 +1,12 @@
-// The Edit and Help menus of the document window; the View menu's items are one call
-// each on the edit box (see connectMenus).
+// The Edit and Help menus of the document window, and the View menu's alignment and
+// vertical view; its other items are one call each on the edit box (see connectMenus).
 
 #include "mainwindow.h"
 
 #include "app/about.h"
 #include "app/textbox.h"
 #include "app/texts.h"
+#include "app/verticalview.h"
 #include "common/plaindecimal.h"
 
 #include <QApplication>
@@ -45,8 +46,42 @@ void MainWindow::editSelectAll()
 void MainWindow::jumpTo(int position)
 {
     Text->setSelection(position, 0);
-    Text->setFocus();
+    documentView()->setFocus();
     Text->ensureCursorVisible();
+}
+
+void MainWindow::align(EditBox::Alignment alignment)
+{
+    Text->setAlignment(alignment);
+    if (m_vertical)
+        m_vertical->refresh();
+}
+
+// The vertical view is made the first time it is asked for, so that it costs nothing
+// before; it shows the edit box's own document, so switching changes nothing but the view.
+void MainWindow::showVertical(bool vertical)
+{
+    if (vertical && !m_vertical) {
+        m_vertical = new VerticalView(*Text, Text->parentWidget());
+        m_vertical->setAccessibleName(Texts::documentTextName);
+        m_vertical->setGeometry(Text->geometry());
+    }
+    if (!m_vertical)
+        return;
+    const bool focused = documentView()->hasFocus();
+    m_vertical->setVisible(vertical);
+    Text->setVisible(!vertical);
+    if (focused || isActiveWindow())
+        documentView()->setFocus();
+    if (!vertical)
+        Text->ensureCursorVisible();
+}
+
+QWidget *MainWindow::documentView() const
+{
+    if (m_vertical && m_vertical->isVisibleTo(Text->parentWidget()))
+        return m_vertical;
+    return Text;
 }
 
 void MainWindow::showFileInformation()

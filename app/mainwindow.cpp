@@ -8,6 +8,7 @@
 #include "app/recovery.h"
 #include "app/textbox.h"
 #include "app/texts.h"
+#include "app/verticalview.h"
 #include "common/numericvalue.h"
 #include "common/plaindecimal.h"
 #include "readme/readmecommand.h"
@@ -97,6 +98,8 @@ void MainWindow::placeControls()
                            hint.height());
     const DocumentGeometry geometry = layoutDocument(centralWidget()->size(), statusText);
     Text->setGeometry(geometry.text);
+    if (m_vertical)
+        m_vertical->setGeometry(geometry.text);
     title->setGeometry(geometry.title);
     txtlong->setGeometry(geometry.count);
 }
@@ -139,9 +142,9 @@ void MainWindow::connectMenus()
         {"mnuEditFile", [this] { Text->replaceSelection(documentPath()); }},
         {"mnuEditWarpH", [this] { jumpTo(0); }},
         {"mnuEditWarpE", [this] { jumpTo(Text->characterCount()); }},
-        {"mnuVtextL", [this] { Text->setAlignment(EditBox::Alignment::Left); }},
-        {"mnuVtextS", [this] { Text->setAlignment(EditBox::Alignment::Center); }},
-        {"mnuVtextR", [this] { Text->setAlignment(EditBox::Alignment::Right); }},
+        {"mnuVtextL", [this] { align(EditBox::Alignment::Left); }},
+        {"mnuVtextS", [this] { align(EditBox::Alignment::Center); }},
+        {"mnuVtextR", [this] { align(EditBox::Alignment::Right); }},
         {"mnuVfontG", [this] { Text->setFontFamily(Texts::gothicFace); }},
         {"mnuVfontM", [this] { Text->setFontFamily(Texts::minchoFace); }},
         {"mnuVset", [this, &box, &ask] { mnuVset(this, box, m_ini, ask); }},
@@ -165,6 +168,9 @@ void MainWindow::connectMenus()
     };
     for (const auto &[name, command] : commands)
         connect(item(name), &QAction::triggered, this, command);
+    QAction *vertical = item("mnuVvertical");
+    vertical->setCheckable(true);
+    connect(vertical, &QAction::toggled, this, &MainWindow::showVertical);
     connect(findChild<QMenu *>(QStringLiteral("mnuEdit")), &QMenu::aboutToShow, this,
             &MainWindow::enableEditItems);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/comdlgfile.h"
+#include "common/editbox.h"
 #include "common/questionbox.h"
 #include "platform/files/documentfile.h"
 #include "platform/journal/recoveryjournal.h"
@@ -12,6 +13,7 @@ class DocumentRecovery;
 class QLabel;
 class ReadmeCommand;
 class TextBox;
+class VerticalView;
 
 // What the document window asks of the user; tests answer in its place.
 struct DocumentPrompts
@@ -40,6 +42,8 @@ public:
     ~MainWindow() override;
 
     TextBox *textBox() const { return Text; }
+    // The vertical view of the document, once it was first shown.
+    VerticalView *verticalView() const { return m_vertical; }
     // The caption of `title`: the document's path as it is shown.
     QString documentPath() const;
     // The file the document is bound to, byte for byte.
@@ -130,6 +134,13 @@ private:
     void editPaste();
     void editSelectAll();
     void jumpTo(int position);
+    // The View menu's alignment: left, centre, right, or in the vertical view top,
+    // middle, foot.
+    void align(EditBox::Alignment alignment);
+    // Shows the document in the vertical view or in the edit box.
+    void showVertical(bool vertical);
+    // The view that shows the document now.
+    QWidget *documentView() const;
     void showFileInformation();
     void showAbout();
 
@@ -142,6 +153,7 @@ private:
     DocumentRecovery *m_recovery = nullptr;
 
     TextBox *Text = nullptr;
+    VerticalView *m_vertical = nullptr; // made when first shown
     QLabel *title = nullptr;
     QLabel *txtlong = nullptr;
 

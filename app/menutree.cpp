@@ -70,6 +70,8 @@ const std::vector<MenuEntry> &documentMenus()
             {"mnuFS5", u"-"_s},
             {"mnuVset", u"環境設定(&S)"_s},
             {"mnuVsetB", u"デフォルト(&B)"_s},
+            {"mnuFS9", u"-"_s},
+            {"mnuVvertical", u"縦書き(&T)"_s},
         }},
         {"mnuTool", u"ツール(&T)"_s, {
             {"mnuToolCust", u"ユーザー定型(&C)"_s},

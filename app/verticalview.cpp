@@ -1,0 +1,757 @@
+#include "verticalview.h"
+
+#include "app/textbox.h"
+
+#include <QApplication>
+#include <QGlyphRun>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Blocks laid out beyond this many are let go, so that scrolling through a long
+// document keeps only what is near the screen.
+constexpr std::size_t keptBlocks = 1024;
+
+} // namespace
+
+// A block laid out in columns, with the input method's composition where it shows one.
+struct VerticalView::Laid
+{
+    QString text;
+    VerticalLine line;
+    int preeditAt = -1; // in the block's offsets
+    int preeditLength = 0;
+
+    int lineOffset(int blockOffset) const
+    {
+        return preeditAt >= 0 && blockOffset >= preeditAt ? blockOffset + preeditLength
+                                                          : blockOffset;
+    }
+    int blockOffset(int lineOffset) const
+    {
+        if (preeditAt < 0 || lineOffset < preeditAt)
+            return lineOffset;
+        return lineOffset < preeditAt + preeditLength ? preeditAt : lineOffset - preeditLength;
+    }
+    bool inPreedit(int lineOffset) const
+    {
+        return preeditAt >= 0 && lineOffset >= preeditAt && lineOffset < preeditAt + preeditLength;
+    }
+};
+
+VerticalView::VerticalView(TextBox &box, QWidget *parent) : QAbstractScrollArea(parent), m_box(box)
+{
+    setObjectName(QStringLiteral("VerticalText"));
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setCursor(Qt::IBeamCursor);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Columns run from right to left: the start of the document is at the right.
+    horizontalScrollBar()->setInvertedAppearance(true);
+    horizontalScrollBar()->setInvertedControls(true);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (m_settingScrollBar || value == m_top.block)
+            return;
+        m_top = {value, 0};
+        viewport()->update();
+    });
+    connect(&box, &TextBox::contentsChanged, this, &VerticalView::onContentsChanged);
+    connect(&box, &QPlainTextEdit::cursorPositionChanged, this, &VerticalView::onCaretMoved);
+    connect(&box, &QPlainTextEdit::selectionChanged, viewport(), qOverload<>(&QWidget::update));
+    box.installEventFilter(this);
+    m_blockCount = box.document()->blockCount();
+}
+
+VerticalView::~VerticalView() = default;
+
+VerticalFont &VerticalView::glyphs() const
+{
+    if (!m_font)
+        m_font = std::make_unique<VerticalFont>(m_box.font());
+    return *m_font;
+}
+
+qreal VerticalView::em() const
+{
+    return glyphs().em();
+}
+
+// Columns stand half a cell apart.
+qreal VerticalView::pitch() const
+{
+    return std::ceil(em() * 1.5);
+}
+
+qreal VerticalView::margin() const
+{
+    return std::ceil(em() / 2);
+}
+
+qreal VerticalView::columnHeight() const
+{
+    return viewport()->height() - 2 * margin();
+}
+
+// The View menu's alignment sets columns at the top, in the middle or at the foot.
+qreal VerticalView::alignmentShift(const VerticalColumn &column) const
+{
+    const Qt::Alignment alignment = m_box.document()->defaultTextOption().alignment();
+    const qreal room = std::max<qreal>(0, columnHeight() - column.length);
+    if (alignment & Qt::AlignHCenter)
+        return std::floor(room / 2);
+    if (alignment & Qt::AlignRight)
+        return room;
+    return 0;
+}
+
+const VerticalView::Laid &VerticalView::laidOut(const QTextBlock &block) const
+{
+    const int number = block.blockNumber();
+    if (const auto found = m_laid.find(number); found != m_laid.end())
+        return found->second;
+    if (m_laid.size() >= keptBlocks)
+        m_laid.clear();
+    Laid laid;
+    laid.text = block.text();
+    // The composition shows in the caret's block, which is the box's own layout's.
+    const QTextLayout *layout = block.layout();
+    if (layout && !layout->preeditAreaText().isEmpty()) {
+        laid.preeditAt = layout->preeditAreaPosition();
+        laid.preeditLength = int(layout->preeditAreaText().size());
+        laid.text.insert(laid.preeditAt, layout->preeditAreaText());
+    }
+    laid.line = layOutVerticalLine(laid.text, glyphs(), columnHeight());
+    return m_laid.emplace(number, std::move(laid)).first->second;
+}
+
+int VerticalView::caretPosition() const
+{
+    return m_box.textCursor().position();
+}
+
+VerticalView::Place VerticalView::placeOf(int position) const
+{
+    const QTextBlock block = m_box.document()->findBlock(position);
+    const Laid &laid = laidOut(block);
+    int offset = laid.lineOffset(position - block.position());
+    if (laid.preeditAt >= 0 && position == caretPosition())
+        offset = laid.preeditAt + m_preeditCursor;
+    const std::vector<VerticalColumn> &columns = laid.line.columns;
+    // The last column that starts at or before the offset: a position at a wrapped
+    // column's end shows at the next one's head, unless End left it at the foot.
+    auto found = std::upper_bound(columns.begin(), columns.end(), offset,
+                                  [](int o, const VerticalColumn &c) { return o < c.start; });
+    int column = int(found - columns.begin()) - 1;
+    column = std::max(column, 0);
+    if (m_atColumnFoot && column > 0 && columns[column].start == offset &&
+        position == caretPosition())
+        --column;
+    return {block.blockNumber(), column};
+}
+
+qreal VerticalView::offsetIn(const Laid &laid, const VerticalColumn &column, int lineOffset) const
+{
+    for (int i = column.firstCell; i < column.firstCell + column.cellCount; ++i) {
+        const VerticalCell &cell = laid.line.cells[i];
+        if (lineOffset <= cell.start)
+            return cell.offset;
+        if (lineOffset < cell.start + cell.length)
+            return cell.offset + cell.advance * (lineOffset - cell.start) / cell.length;
+    }
+    return column.length;
+}
+
+VerticalView::Hit VerticalView::positionIn(Place place, qreal offset) const
+{
+    const QTextBlock block = m_box.document()->findBlockByNumber(place.block);
+    const Laid &laid = laidOut(block);
+    const VerticalColumn &column = laid.line.columns[place.column];
+    for (int i = column.firstCell; i < column.firstCell + column.cellCount; ++i) {
+        const VerticalCell &cell = laid.line.cells[i];
+        if (offset < cell.offset + cell.advance / 2)
+            return {block.position() + laid.blockOffset(cell.start), false};
+    }
+    const bool wrapped = place.column + 1 < int(laid.line.columns.size());
+    return {block.position() + laid.blockOffset(column.end), wrapped};
+}
+
+// The column `steps` columns on (to the left) or back (to the right) of `place`; none
+// beyond the document's ends.
+std::optional<VerticalView::Place> VerticalView::nextPlace(Place place, int steps) const
+{
+    const QTextDocument *document = m_box.document();
+    while (steps > 0) {
+        const QTextBlock block = document->findBlockByNumber(place.block);
+        if (place.column + 1 < int(laidOut(block).line.columns.size())) {
+            ++place.column;
+        } else {
+            if (!block.next().isValid())
+                return std::nullopt;
+            place = {place.block + 1, 0};
+        }
+        --steps;
+    }
+    while (steps < 0) {
+        if (place.column > 0) {
+            --place.column;
+        } else {
+            if (place.block == 0)
+                return std::nullopt;
+            const QTextBlock previous = document->findBlockByNumber(place.block - 1);
+            place = {place.block - 1, int(laidOut(previous).line.columns.size()) - 1};
+        }
+        ++steps;
+    }
+    return place;
+}
+
+std::vector<VerticalView::Shown> VerticalView::shownColumns() const
+{
+    std::vector<Shown> shown;
+    const QTextDocument *document = m_box.document();
+    qreal right = viewport()->width() - margin();
+    std::optional<Place> place = m_top;
+    while (place && right > 0) {
+        shown.push_back({document->findBlockByNumber(place->block), place->column, right});
+        right -= pitch();
+        place = nextPlace(*place, 1);
+    }
+    return shown;
+}
+
+QRectF VerticalView::caretRectangle(int position) const
+{
+    const Place place = placeOf(position);
+    for (const Shown &shown : shownColumns()) {
+        if (shown.block.blockNumber() != place.block || shown.column != place.column)
+            continue;
+        const Laid &laid = laidOut(shown.block);
+        const VerticalColumn &column = laid.line.columns[place.column];
+        int offset = laid.lineOffset(position - shown.block.position());
+        if (laid.preeditAt >= 0 && position == caretPosition())
+            offset = laid.preeditAt + m_preeditCursor;
+        const qreal y = margin() + alignmentShift(column) + offsetIn(laid, column, offset);
+        const qreal centre = shown.right - pitch() / 2;
+        const qreal thickness = std::max<qreal>(1, std::round(em() / 12));
+        return {std::floor(centre - em() / 2 - 1), std::floor(y), std::ceil(em() + 2), thickness};
+    }
+    return {};
+}
+
+int VerticalView::positionAt(QPointF point) const
+{
+    const std::vector<Shown> shown = shownColumns();
+    if (shown.empty())
+        return caretPosition();
+    // Right of the first column counts as the first, left of the last as the last.
+    const auto hit = std::find_if(shown.begin(), shown.end(),
+                                  [&](const Shown &s) { return point.x() >= s.right - pitch(); });
+    const Shown &column = hit == shown.end() ? shown.back() : *hit;
+    const Laid &laid = laidOut(column.block);
+    const qreal top = margin() + alignmentShift(laid.line.columns[column.column]);
+    return positionIn({column.block.blockNumber(), column.column}, point.y() - top).position;
+}
+
+// The position one cell on or back from `position`, across line ends.
+int VerticalView::cellEdge(int position, bool forward) const
+{
+    const QTextDocument *document = m_box.document();
+    const QTextBlock block = document->findBlock(position);
+    const int offset = position - block.position();
+    const Laid &laid = laidOut(block);
+    const std::vector<VerticalCell> &cells = laid.line.cells;
+    if (forward) {
+        if (offset >= block.length() - 1)
+            return block.next().isValid() ? block.next().position() : position;
+        const auto cell = std::find_if(cells.begin(), cells.end(), [&](const VerticalCell &c) {
+            return c.start + c.length > offset;
+        });
+        return cell == cells.end() ? position + 1 : block.position() + cell->start + cell->length;
+    }
+    if (offset == 0)
+        return std::max(0, position - 1);
+    const auto cell = std::find_if(cells.rbegin(), cells.rend(),
+                                   [&](const VerticalCell &c) { return c.start < offset; });
+    return cell == cells.rend() ? position - 1 : block.position() + cell->start;
+}
+
+void VerticalView::moveCaret(int position, bool keepAnchor)
+{
+    QTextCursor cursor = m_box.textCursor();
+    cursor.setPosition(position, keepAnchor ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    m_box.setTextCursor(cursor);
+}
+
+void VerticalView::setTop(Place place)
+{
+    if (place == m_top)
+        return;
+    m_top = place;
+    updateScrollBar();
+    viewport()->update();
+}
+
+void VerticalView::scrollColumns(int steps)
+{
+    std::optional<Place> place = nextPlace(m_top, steps);
+    for (int step = steps; !place && step != 0; step += steps > 0 ? -1 : 1)
+        place = nextPlace(m_top, step);
+    if (place)
+        setTop(*place);
+}
+
+void VerticalView::updateScrollBar()
+{
+    const QScopedValueRollback setting(m_settingScrollBar, true);
+    QScrollBar *bar = horizontalScrollBar();
+    const int visible = std::max(1, int((viewport()->width() - margin()) / pitch()));
+    bar->setRange(0, m_box.document()->blockCount() - 1);
+    bar->setPageStep(visible);
+    bar->setSingleStep(1);
+    bar->setValue(m_top.block);
+}
+
+void VerticalView::ensureCaretVisible()
+{
+    const Place caret = placeOf(caretPosition());
+    const int fullyShown = std::max(1, int((viewport()->width() - margin()) / pitch()));
+    if (caret < m_top) {
+        setTop(caret);
+        return;
+    }
+    // The column on the screen's left that still shows whole.
+    const std::optional<Place> last = nextPlace(m_top, fullyShown - 1);
+    if (last && *last < caret) {
+        std::optional<Place> top = nextPlace(caret, -(fullyShown - 1));
+        setTop(top.value_or(Place{}));
+    }
+}
+
+void VerticalView::refresh()
+{
+    m_font.reset();
+    m_laid.clear();
+    m_blockCount = m_box.document()->blockCount();
+    m_top.block = std::clamp(m_top.block, 0, m_blockCount - 1);
+    m_top.column = 0;
+    updateScrollBar();
+    ensureCaretVisible();
+    viewport()->update();
+}
+
+void VerticalView::onContentsChanged(int position, int /*removed*/, int added)
+{
+    const QTextDocument *document = m_box.document();
+    const int count = document->blockCount();
+    if (!isVisible()) {
+        m_laid.clear();
+        m_blockCount = count;
+        return;
+    }
+    if (count != m_blockCount) {
+        m_laid.clear();
+        m_blockCount = count;
+        m_top.block = std::min(m_top.block, count - 1);
+        const QTextBlock top = document->findBlockByNumber(m_top.block);
+        m_top.column = std::min(m_top.column, int(laidOut(top).line.columns.size()) - 1);
+        updateScrollBar();
+        viewport()->update();
+        return;
+    }
+    // Within one line: where its column count stays, only its columns are drawn again.
+    const QTextBlock first = document->findBlock(position);
+    QTextBlock last = document->findBlock(position + added);
+    if (!last.isValid())
+        last = document->lastBlock();
+    bool sameColumns = first == last;
+    for (int number = first.blockNumber(); number <= last.blockNumber(); ++number) {
+        const auto found = m_laid.find(number);
+        if (found == m_laid.end())
+            continue;
+        const std::size_t columns = found->second.line.columns.size();
+        m_laid.erase(found);
+        sameColumns = sameColumns &&
+                      laidOut(document->findBlockByNumber(number)).line.columns.size() == columns;
+    }
+    if (m_top.block == first.blockNumber())
+        m_top.column = std::min(m_top.column, int(laidOut(first).line.columns.size()) - 1);
+    qreal left = viewport()->width();
+    qreal right = 0;
+    for (const Shown &shown : shownColumns()) {
+        const int number = shown.block.blockNumber();
+        if (number >= first.blockNumber() && number <= last.blockNumber()) {
+            left = std::min(left, shown.right - pitch());
+            right = std::max(right, shown.right + margin());
+        }
+    }
+    if (right <= 0)
+        return;
+    if (!sameColumns)
+        left = 0;
+    viewport()->update(QRectF(left, 0, right - left, viewport()->height()).toAlignedRect());
+}
+
+void VerticalView::onCaretMoved()
+{
+    m_atColumnFoot = false;
+    m_goal = -1;
+    if (!isVisible())
+        return;
+    m_caretShown = true;
+    if (hasFocus())
+        m_blink.start(QApplication::cursorFlashTime() / 2, this);
+    ensureCaretVisible();
+    viewport()->update(m_caretDrawn.toAlignedRect());
+    m_caretDrawn = caretRectangle(caretPosition());
+    viewport()->update(m_caretDrawn.toAlignedRect());
+}
+
+void VerticalView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    const QPalette colours = m_box.palette();
+    painter.fillRect(event->rect(), colours.color(QPalette::Active, QPalette::Base));
+    const QTextCursor cursor = m_box.textCursor();
+    const QRectF area = event->rect();
+    for (const Shown &shown : shownColumns()) {
+        if (shown.right + margin() < area.left() || shown.right - pitch() > area.right())
+            continue;
+        paintColumn(painter, shown, cursor.selectionStart(), cursor.selectionEnd());
+    }
+    m_caretDrawn = caretRectangle(cursor.position());
+    if (m_caretShown && hasFocus())
+        painter.fillRect(m_caretDrawn, colours.color(QPalette::Active, QPalette::Text));
+}
+
+void VerticalView::paintColumn(QPainter &painter, const Shown &shown, int selectionStart,
+                               int selectionEnd) const
+{
+    const Laid &laid = laidOut(shown.block);
+    const VerticalLine &line = laid.line;
+    const VerticalColumn &column = line.columns[shown.column];
+    const VerticalFont &face = glyphs();
+    const QPalette colours = m_box.palette();
+    const QColor text = colours.color(QPalette::Active, QPalette::Text);
+    const QColor selectedText = colours.color(QPalette::Active, QPalette::HighlightedText);
+    const qreal centre = shown.right - pitch() / 2;
+    const qreal top = margin() + alignmentShift(column);
+    const qreal baseline = face.uprightBaseline();
+    // A sideways glyph's baseline, so that it sits in the middle of the column.
+    const qreal sideways = (face.ascent() - face.descent()) / 2;
+    const int blockPosition = shown.block.position();
+
+    // Upright glyphs are drawn in two runs, unselected and selected.
+    QVarLengthArray<quint32, 64> glyphs[2];
+    QVarLengthArray<QPointF, 64> positions[2];
+    const auto drawRun = [&](const quint32 *g, const QPointF *p, int count, const QColor &c) {
+        if (count == 0)
+            return;
+        QGlyphRun run;
+        run.setRawFont(face.rawFont());
+        run.setRawData(g, p, count);
+        painter.setPen(c);
+        painter.drawGlyphRun(QPointF(), run);
+    };
+    painter.setFont(face.font());
+    for (int i = column.firstCell; i < column.firstCell + column.cellCount; ++i) {
+        const VerticalCell &cell = line.cells[i];
+        const qreal y = top + cell.offset;
+        const int position = blockPosition + laid.blockOffset(cell.start);
+        const bool selected =
+            !laid.inPreedit(cell.start) && position >= selectionStart && position < selectionEnd;
+        if (selected) {
+            painter.fillRect(QRectF(centre - pitch() / 2, y, pitch(), cell.advance),
+                             colours.color(QPalette::Active, QPalette::Highlight));
+        }
+        const QColor &colour = selected ? selectedText : text;
+        if (laid.inPreedit(cell.start)) {
+            // The composition is underlined on the right, as vertical text is.
+            painter.setPen(QPen(text, 1));
+            const qreal x = centre + em() / 2 + 1.5;
+            painter.drawLine(QPointF(x, y), QPointF(x, y + cell.advance));
+        }
+        const quint32 *g = line.glyphs.data() + cell.firstGlyph;
+        const qreal *advances = line.glyphAdvances.data() + cell.firstGlyph;
+        switch (cell.form) {
+        case CellForm::Upright:
+        case CellForm::Vertical:
+            if (cell.glyphCount == 1) {
+                glyphs[selected].append(*g);
+                positions[selected].append(QPointF(centre - advances[0] / 2, y + baseline));
+            }
+            break;
+        case CellForm::Across: {
+            qreal width = 0;
+            for (int k = 0; k < cell.glyphCount; ++k)
+                width += advances[k];
+            QVarLengthArray<QPointF, 2> at;
+            for (qreal x = -width / 2; at.size() < cell.glyphCount; x += advances[at.size()])
+                at.append(QPointF(x, baseline));
+            painter.save();
+            painter.translate(centre, y);
+            if (width > em())
+                painter.scale(em() / width, 1);
+            drawRun(g, at.data(), cell.glyphCount, colour);
+            painter.restore();
+            break;
+        }
+        case CellForm::Sideways: {
+            const QPointF at(0, sideways);
+            painter.save();
+            painter.translate(centre, y);
+            painter.rotate(90);
+            drawRun(g, &at, 1, colour);
+            painter.restore();
+            break;
+        }
+        case CellForm::Fallback:
+        case CellForm::FallbackSideways: {
+            const QString shownText = laid.text.mid(cell.start, cell.length);
+            painter.setPen(colour);
+            painter.save();
+            if (cell.form == CellForm::Fallback) {
+                const qreal width = QFontMetricsF(face.font()).horizontalAdvance(shownText);
+                painter.drawText(QPointF(centre - width / 2, y + baseline), shownText);
+            } else {
+                painter.translate(centre, y);
+                painter.rotate(90);
+                painter.drawText(QPointF(0, sideways), shownText);
+            }
+            painter.restore();
+            break;
+        }
+        }
+    }
+    drawRun(glyphs[0].data(), positions[0].data(), int(glyphs[0].size()), text);
+    drawRun(glyphs[1].data(), positions[1].data(), int(glyphs[1].size()), selectedText);
+}
+
+void VerticalView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    m_laid.clear();
+    m_top.column = 0;
+    updateScrollBar();
+    if (isVisible())
+        ensureCaretVisible();
+}
+
+void VerticalView::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    refresh();
+}
+
+bool VerticalView::event(QEvent *event)
+{
+    // Tab is typed into the text, not a move to the next control; the box claims the
+    // keys it acts on before any shortcut does.
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::ShortcutOverride) {
+        QCoreApplication::sendEvent(&m_box, event);
+        return true;
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void VerticalView::keyPressEvent(QKeyEvent *event)
+{
+    const bool keep = event->modifiers() & Qt::ShiftModifier;
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    const int caret = caretPosition();
+    const auto acrossColumns = [&](int steps, bool scroll) {
+        const Place place = placeOf(caret);
+        if (m_goal < 0) {
+            const QTextBlock block = m_box.document()->findBlockByNumber(place.block);
+            const Laid &laid = laidOut(block);
+            m_goal = offsetIn(laid, laid.line.columns[place.column],
+                              laid.lineOffset(caret - block.position()));
+        }
+        std::optional<Place> target = nextPlace(place, steps);
+        // The page keys go as far as the document goes.
+        for (int step = steps; scroll && !target && step != 0; step += steps > 0 ? -1 : 1)
+            target = nextPlace(place, step);
+        if (!target)
+            return;
+        const qreal goal = m_goal;
+        const Hit hit = positionIn(*target, goal);
+        if (scroll)
+            scrollColumns(steps);
+        moveCaret(hit.position, keep);
+        m_atColumnFoot = hit.foot;
+        m_goal = goal;
+        viewport()->update();
+    };
+    const int page = std::max(1, int((viewport()->width() - margin()) / pitch()) - 1);
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        m_goal = -1;
+        moveCaret(cellEdge(caret, event->key() == Qt::Key_Down), keep);
+        break;
+    case Qt::Key_Left:
+        acrossColumns(1, false);
+        break;
+    case Qt::Key_Right:
+        acrossColumns(-1, false);
+        break;
+    case Qt::Key_PageDown:
+        acrossColumns(page, true);
+        break;
+    case Qt::Key_PageUp:
+        acrossColumns(-page, true);
+        break;
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        m_goal = -1;
+        const bool end = event->key() == Qt::Key_End;
+        if (control) {
+            moveCaret(end ? m_box.document()->characterCount() - 1 : 0, keep);
+            break;
+        }
+        const Place place = placeOf(caret);
+        const QTextBlock block = m_box.document()->findBlockByNumber(place.block);
+        const Laid &laid = laidOut(block);
+        const VerticalColumn &column = laid.line.columns[place.column];
+        moveCaret(block.position() + laid.blockOffset(end ? column.end : column.start), keep);
+        m_atColumnFoot = end && place.column + 1 < int(laid.line.columns.size());
+        viewport()->update();
+        break;
+    }
+    default:
+        QCoreApplication::sendEvent(&m_box, event);
+        return;
+    }
+    event->accept();
+}
+
+void VerticalView::inputMethodEvent(QInputMethodEvent *event)
+{
+    m_preeditCursor = int(event->preeditString().size());
+    for (const QInputMethodEvent::Attribute &attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor)
+            m_preeditCursor = attribute.start;
+    }
+    const QTextBlock before = m_box.textCursor().block();
+    QCoreApplication::sendEvent(&m_box, event);
+    // The composition lives in the caret's block's layout; lay it out again with it.
+    m_laid.erase(before.blockNumber());
+    m_laid.erase(m_box.textCursor().block().blockNumber());
+    ensureCaretVisible();
+    viewport()->update();
+}
+
+QVariant VerticalView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    const QPointF offset = viewport()->pos();
+    switch (query) {
+    case Qt::ImEnabled:
+        return true;
+    case Qt::ImCursorRectangle:
+    case Qt::ImAnchorRectangle: {
+        const QTextCursor cursor = m_box.textCursor();
+        const int at = query == Qt::ImCursorRectangle ? cursor.position() : cursor.anchor();
+        // The cell at the caret, so that the candidates stand beside it.
+        QRectF rect = caretRectangle(at);
+        rect.setHeight(em());
+        return rect.translated(offset).toAlignedRect();
+    }
+    case Qt::ImFont:
+        return m_box.font();
+    default:
+        return m_box.inputMethodQuery(query);
+    }
+}
+
+void VerticalView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_goal = -1;
+    const bool keep = event->modifiers() & Qt::ShiftModifier;
+    moveCaret(positionAt(event->position()), keep);
+}
+
+void VerticalView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    const QPointF point = event->position();
+    // Dragging beyond the left or right edge scrolls on.
+    if (point.x() < 0)
+        scrollColumns(1);
+    else if (point.x() > viewport()->width())
+        scrollColumns(-1);
+    moveCaret(positionAt(point), true);
+}
+
+void VerticalView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    QTextCursor cursor = m_box.textCursor();
+    cursor.setPosition(positionAt(event->position()));
+    cursor.select(QTextCursor::WordUnderCursor);
+    m_box.setTextCursor(cursor);
+}
+
+void VerticalView::wheelEvent(QWheelEvent *event)
+{
+    const QPoint angle = event->angleDelta();
+    const int delta = std::abs(angle.y()) >= std::abs(angle.x()) ? angle.y() : angle.x();
+    const int steps = -delta / 40; // three columns a notch
+    if (steps != 0)
+        scrollColumns(steps);
+    event->accept();
+}
+
+void VerticalView::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    m_caretShown = true;
+    m_blink.start(QApplication::cursorFlashTime() / 2, this);
+    viewport()->update();
+}
+
+void VerticalView::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    m_blink.stop();
+    viewport()->update();
+}
+
+void VerticalView::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_blink.timerId()) {
+        QAbstractScrollArea::timerEvent(event);
+        return;
+    }
+    m_caretShown = !m_caretShown;
+    viewport()->update(m_caretDrawn.toAlignedRect());
+}
+
+bool VerticalView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &m_box &&
+        (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) &&
+        isVisible())
+        refresh();
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
