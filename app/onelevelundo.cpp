@@ -27,7 +27,7 @@ struct OneLevelUndo::LargeEdit
 };
 
 OneLevelUndo::OneLevelUndo(QPlainTextEdit &box, LineEndRecord &record,
-                           std::function<void(const QString &)> rebuild,
+                           std::function<void(const QString &, const TextEdit &)> rebuild,
                            std::function<void()> rebuildKeepingText)
     : m_box(box), m_record(record), m_rebuild(std::move(rebuild)),
       m_rebuildKeepingText(std::move(rebuildKeepingText))
@@ -105,7 +105,9 @@ void OneLevelUndo::replaceLarge(int from, int to, const QString &text,
     if (text.size() >= 4 * qsizetype(end - (to - from))) {
         const QString inserted =
             lineEnds == LineEndRecord::LineEnds::Usual ? m_record.withUsualLineEnds(text) : text;
-        m_rebuild(m_record.textBetween(0, from) + inserted + m_record.textBetween(to, end));
+        const int units = m_record.unitsBefore(from);
+        const TextEdit told{units, m_record.unitsBefore(to) - units, inserted, true};
+        m_rebuild(m_record.textBetween(0, from) + inserted + m_record.textBetween(to, end), told);
         m_undoChangedText = m_undoing;
         cursor = QTextCursor(&document);
         cursor.setPosition(document.characterCount() - 1 - (end - to));

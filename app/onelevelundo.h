@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/lineendrecord.h"
+#include "app/textedit.h"
 
 #include <QString>
 
@@ -18,10 +19,10 @@ class QTextCursor;
 class OneLevelUndo
 {
 public:
-    // `rebuild` builds the document afresh from a text, as a change of the text;
+    // `rebuild` builds the document afresh from a text, as the edit it is given;
     // `rebuildKeepingText` builds it afresh from its own text, unseen by the user.
     OneLevelUndo(QPlainTextEdit &box, LineEndRecord &record,
-                 std::function<void(const QString &)> rebuild,
+                 std::function<void(const QString &, const TextEdit &)> rebuild,
                  std::function<void()> rebuildKeepingText);
     ~OneLevelUndo();
 
@@ -51,7 +52,7 @@ private:
 
     QPlainTextEdit &m_box;
     LineEndRecord &m_record;
-    std::function<void(const QString &)> m_rebuild;
+    std::function<void(const QString &, const TextEdit &)> m_rebuild;
     std::function<void()> m_rebuildKeepingText;
     bool m_undoing = false;
     bool m_undoChangedText = false;

@@ -5,7 +5,6 @@
 #include "app/texts.h"
 
 #include <QScopedValueRollback>
-#include <QTextDocument>
 
 #include <algorithm>
 
@@ -20,76 +19,41 @@ bool isUntitled(const JournalState &state)
 
 DocumentRecovery::DocumentRecovery(TextBox &box, StateFunction state, const QString &folder,
                                    JournalIo io, QObject *parent)
-    : QObject(parent), m_box(box), m_state(std::move(state)), m_journal(folder, std::move(io))
+    : QObject(parent), m_box(box), m_state(std::move(state)), m_journal(folder, std::move(io)),
+      m_units(box.characterCount())
 {
-    connect(&box, &TextBox::contentsChanged, this, &DocumentRecovery::onContentsChange);
+    connect(&box, &TextBox::edited, this, &DocumentRecovery::onEdited);
 }
 
 void DocumentRecovery::discard()
 {
     m_journal.remove();
     m_failed = false;
-    m_changedFrom = m_changedTo = -1;
 }
 
 void DocumentRecovery::replaceDocument(const std::function<void()> &load)
 {
     m_journal.close();
     m_failed = false;
-    {
-        const QScopedValueRollback loading(m_loading, true);
-        load();
-    }
-    m_changedFrom = m_changedTo = -1;
+    const QScopedValueRollback loading(m_loading, true);
+    load();
 }
 
 void DocumentRecovery::journalNow()
 {
-    m_changedFrom = m_changedTo = -1;
     startJournal();
 }
 
-void DocumentRecovery::onContentsChange(int position, int removed, int added)
+void DocumentRecovery::onEdited(const TextEdit &edit)
 {
-    if (m_loading || (removed == 0 && added == 0))
-        return;
-    if (m_changedFrom < 0) {
-        m_changedFrom = position;
-        m_changedTo = position + added;
-    } else {
-        // Where the end of the range already changed lies after this change.
-        int to = m_changedTo;
-        if (to > position)
-            to = to >= position + removed ? to + added - removed : position + added;
-        m_changedFrom = std::min(m_changedFrom, position);
-        m_changedTo = std::max(to, position + added);
-    }
-    // The box rebuilds its text with undo switched off; the whole is journaled with the
-    // change that follows.
-    if (!m_box.document()->isUndoRedoEnabled())
-        return;
-    journalChange();
-}
-
-void DocumentRecovery::journalChange()
-{
-    const int end = m_box.document()->characterCount() - 1;
-    const int from = std::clamp(m_changedFrom, 0, end);
-    const int to = std::clamp(m_changedTo, from, end);
-    m_changedFrom = m_changedTo = -1;
-    if (m_failed)
+    m_units += edit.inserted.size() - edit.removed;
+    if (m_loading || m_failed || (edit.removed == 0 && edit.inserted.isEmpty()))
         return;
     if (!m_journal.isOpen()) {
         startJournal();
         return;
     }
-    // Only the changed range is read from the box; what lies around it is as it was.
-    const QString inserted = m_box.textBetween(from, to);
-    const qint64 units = m_box.characterCount();
-    const qint64 removed = m_units - (units - inserted.size());
-    const bool written = m_journal.recordEdit(m_box.unitsBefore(from), removed, inserted);
-    m_units = units;
-    if (!written) {
+    if (!m_journal.recordEdit(edit.position, edit.removed, edit.inserted)) {
         m_failed = true;
         emit failed(m_journal.error());
         return;
@@ -97,14 +61,14 @@ void DocumentRecovery::journalChange()
     if (m_journal.wantsSnapshot())
         startJournal();
     // Looked at once the edit is over: replacing the whole text empties it first.
-    if (units == 0)
+    if (m_units == 0)
         QMetaObject::invokeMethod(this, &DocumentRecovery::dropIfEmptyUntitled,
                                   Qt::QueuedConnection);
 }
 
 void DocumentRecovery::dropIfEmptyUntitled()
 {
-    if (m_box.characterCount() == 0 && isUntitled(m_state()))
+    if (m_units == 0 && isUntitled(m_state()))
         m_journal.remove();
 }
 
@@ -112,7 +76,6 @@ void DocumentRecovery::startJournal()
 {
     JournalState state = m_state();
     state.text = m_box.text();
-    m_units = state.text.size();
     // An untitled document that is empty holds nothing to restore yet.
     if (!m_journal.isOpen() && state.text.isEmpty() && isUntitled(state))
         return;

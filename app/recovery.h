@@ -9,6 +9,7 @@
 
 class MainWindow;
 class TextBox;
+struct TextEdit;
 
 // Keeps the recovery journal of the document in an edit box: each change of the text is
 // in the journal before the change returns, from the first change after the document
@@ -39,8 +40,7 @@ signals:
     void failed(const QString &reason);
 
 private:
-    void onContentsChange(int position, int removed, int added);
-    void journalChange();
+    void onEdited(const TextEdit &edit);
     void startJournal();
     // An untitled document typed into and emptied again holds nothing to restore.
     void dropIfEmptyUntitled();
@@ -48,10 +48,7 @@ private:
     TextBox &m_box;
     StateFunction m_state;
     RecoveryJournal m_journal;
-    // The range changed since the last record, in the document's positions; -1: none.
-    int m_changedFrom = -1;
-    int m_changedTo = -1;
-    qint64 m_units = 0; // the length of the text as the journal holds it
+    qint64 m_units = 0; // the length of the text as the box told it
     bool m_loading = false;
     bool m_failed = false;
 };

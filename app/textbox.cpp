@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -64,7 +65,8 @@ QList<FilePath> droppedFiles(const QMimeData *data)
 TextBox::TextBox(QWidget *parent)
     : QPlainTextEdit(parent), m_record(*document()),
       m_undo(
-          *this, m_record, [this](const QString &text) { buildDocument(text); },
+          *this, m_record,
+          [this](const QString &text, const TextEdit &edit) { buildDocument(text, edit); },
           [this] { rebuildKeepingText(); })
 {
     setObjectName(QStringLiteral("Text"));
@@ -83,10 +85,10 @@ TextBox::~TextBox()
 void TextBox::setDocumentText(const QString &text)
 {
     m_record.chooseUsualLineEnd(LineEndRecord::runsOf(text));
-    buildDocument(text);
+    buildDocument(text, {0, m_units, text, true});
 }
 
-void TextBox::buildDocument(const QString &text)
+void TextBox::buildDocument(const QString &text, TextEdit edit)
 {
     {
         const QScopedValueRollback loading(m_loading, true);
@@ -104,7 +106,9 @@ void TextBox::buildDocument(const QString &text)
     }
     m_undo.forget();
     m_modified = true;
+    m_units = m_record.characterCount();
     emit textEdited();
+    emit edited(edit);
 }
 
 void TextBox::rebuildKeepingText()
@@ -117,7 +121,7 @@ void TextBox::rebuildKeepingText()
     const bool modified = m_modified;
     {
         const QSignalBlocker quiet(this);
-        buildDocument(text());
+        buildDocument(text(), {0, 0, {}, true});
     }
     m_modified = modified;
     QTextCursor cursor = textCursor();
@@ -148,6 +152,22 @@ void TextBox::handleContentsChange(int position, int removed, int added)
     m_record.mend(position, added);
     m_modified = true;
     emit textEdited();
+    tellEdit(position, added);
+}
+
+void TextBox::tellEdit(int position, int added)
+{
+    const int before = m_units;
+    m_units = m_record.characterCount();
+    static const QMetaMethod editedSignal = QMetaMethod::fromSignal(&TextBox::edited);
+    if (!isSignalConnected(editedSignal))
+        return;
+    // The text before `position` is as it was, and so is the text after the range.
+    const int end = document()->characterCount() - 1;
+    const int from = std::min(position, end);
+    const QString inserted = m_record.textBetween(from, std::clamp(position + added, from, end));
+    emit edited(
+        {m_record.unitsBefore(from), before - (m_units - int(inserted.size())), inserted, false});
 }
 
 QString TextBox::text() const

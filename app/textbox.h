@@ -2,6 +2,7 @@
 
 #include "app/lineendrecord.h"
 #include "app/onelevelundo.h"
+#include "app/textedit.h"
 #include "common/editbox.h"
 #include "platform/files/filepath.h"
 
@@ -66,6 +67,9 @@ public:
 signals:
     // After every change of the text, whoever made it; never after a change of look.
     void textEdited();
+    // After every change of the text, once the box has mended its line-end records: the
+    // edit in the document's own units. Listeners need not ask the box anything.
+    void edited(const TextEdit &edit);
     // The document's contentsChange, once the box has mended its line-end records, and
     // only where the text may have changed: never for an input-method event that left it
     // as it was. Also while the text is set afresh.
@@ -92,13 +96,15 @@ private:
         int added;
     };
 
-    // Builds the document afresh from `text`, keeping the usual line end.
-    void buildDocument(const QString &text);
+    // Builds the document afresh from `text`, keeping the usual line end, for `edit`.
+    void buildDocument(const QString &text, TextEdit edit);
     // Builds the document afresh from its own text, the caret, the scroll bars and the
     // modified flag as they were, and no change signalled.
     void rebuildKeepingText();
     void onContentsChange(int position, int removed, int added);
     void handleContentsChange(int position, int removed, int added);
+    // Tells the listeners of edited of the change of `added` characters at `position`.
+    void tellEdit(int position, int added);
     void insertAtCaret(const QString &text, LineEndRecord::LineEnds lineEnds);
     bool replacesLargeSelection(const QKeyEvent *event) const;
     void removeSelection() { replaceSelection(QString()); }
@@ -107,6 +113,7 @@ private:
     OneLevelUndo m_undo;
     bool m_modified = false;
     bool m_loading = false;
+    int m_units = 0;          // the length of the text after the last edit told
     bool m_composing = false; // an input method shows text it has not committed yet
     // While an input-method event that may change nothing is handled: its changes.
     std::vector<ContentsChange> *m_inputMethodChanges = nullptr;
