@@ -74,6 +74,30 @@ QChar mostCommonLineEnd(const std::vector<LineEndRecord::LineRun> &runs)
         ->first;
 }
 
+// `text` with every paragraph separator, the document's own block break, made
+// `lineEnd`, in one pass: a replace that grows the text moves its tail at each break.
+QString withBreaksAs(QString text, QChar lineEnd)
+{
+    if (!lineEnd.isNull())
+        return text.replace(QChar::ParagraphSeparator, lineEnd);
+    const QChar *const begin = text.constData();
+    const QChar *const end = begin + text.size();
+    const qsizetype breaks = std::count(begin, end, QChar(QChar::ParagraphSeparator));
+    if (breaks == 0)
+        return text;
+    QString result(text.size() + breaks, Qt::Uninitialized);
+    QChar *out = result.data();
+    for (const QChar *at = begin; at != end; ++at) {
+        if (*at == QChar::ParagraphSeparator) {
+            *out++ = crLf[0];
+            *out++ = crLf[1];
+        } else {
+            *out++ = *at;
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 // QTextCursor::insertText turns each of these into a block break; reading them in the same
@@ -305,13 +329,11 @@ QString LineEndRecord::textBetween(int from, int to) const
         range.setPosition(to, QTextCursor::KeepAnchor);
         text = range.selectedText();
     }
-    if (m_marks == 0) {
-        QString usual;
-        appendLineEnd(usual, m_usualLineEnd);
-        return text.replace(QChar::ParagraphSeparator, usual);
-    }
+    if (m_marks == 0)
+        return withBreaksAs(std::move(text), m_usualLineEnd);
+    // No line end is longer than two units.
     QString result;
-    result.reserve(text.size() + text.size() / 8);
+    result.reserve(text.size() + text.count(QChar::ParagraphSeparator));
     QTextBlock block = m_document.findBlock(from);
     qsizetype start = 0;
     for (qsizetype at = text.indexOf(QChar::ParagraphSeparator); at >= 0;
