@@ -1,3 +1,5 @@
+#include "tests.h"
+
 #include "common/numericvalue.h"
 #include "common/plaindecimal.h"
 
@@ -57,22 +59,7 @@ QString describe(const Number &number)
 
 } // namespace
 
-class tst_common : public QObject
-{
-    Q_OBJECT
-
-private slots:
-    void numericValue_reads_leading_number_data();
-    void numericValue_reads_leading_number();
-    void numericValue_long_texts_data();
-    void numericValue_long_texts();
-
-    void plainDecimal_writes_number_data();
-    void plainDecimal_writes_number();
-
-    void roundTrip_random_doubles();
-    void roundTrip_short_decimals_are_kept();
-};
+static RegisterTest<tst_common> registerCommon;
 
 void tst_common::numericValue_reads_leading_number_data()
 {
@@ -370,6 +357,3 @@ void tst_common::roundTrip_short_decimals_are_kept()
             QFAIL(qPrintable(u"%1 written as %2"_s.arg(typed, written)));
     }
 }
-
-QTEST_GUILESS_MAIN(tst_common)
-#include "tst_common.moc"
