@@ -4,6 +4,8 @@
 #include "mainwindow.h"
 
 #include "app/about.h"
+#include "app/findwindow.h"
+#include "app/gotoline.h"
 #include "app/textbox.h"
 #include "app/texts.h"
 #include "app/verticalview.h"
@@ -82,6 +84,26 @@ QWidget *MainWindow::documentView() const
     if (m_vertical && m_vertical->isVisibleTo(Text->parentWidget()))
         return m_vertical;
     return Text;
+}
+
+FindWindow *MainWindow::findWindow()
+{
+    if (!m_find) {
+        m_find = new FindWindow(*Text, m_prompts.ask, this);
+        // The window's keys work in the find window too.
+        for (const char *name :
+             {"mnuEditFind", "mnuEditFindNext", "mnuEditFindPrev", "mnuEditReplace", "mnuEditGoto"})
+            m_find->addAction(item(name));
+    }
+    return m_find;
+}
+
+void MainWindow::goToLine()
+{
+    GoToLine dialog(Text->textCursor().blockNumber() + 1, m_prompts.ask, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    jumpTo(int(lineStart(Text->text(), dialog.line())));
 }
 
 void MainWindow::showFileInformation()

@@ -4,6 +4,7 @@
 #include "app/datestamp.h"
 #include "app/documentlayout.h"
 #include "app/fileerrortext.h"
+#include "app/findwindow.h"
 #include "app/menutree.h"
 #include "app/recovery.h"
 #include "app/textbox.h"
@@ -142,6 +143,11 @@ void MainWindow::connectMenus()
         {"mnuEditFile", [this] { Text->replaceSelection(documentPath()); }},
         {"mnuEditWarpH", [this] { jumpTo(0); }},
         {"mnuEditWarpE", [this] { jumpTo(Text->characterCount()); }},
+        {"mnuEditFind", [this] { findWindow()->open(FindWindow::Form::Find); }},
+        {"mnuEditFindNext", [this] { findWindow()->findNext(); }},
+        {"mnuEditFindPrev", [this] { findWindow()->findPrevious(); }},
+        {"mnuEditReplace", [this] { findWindow()->open(FindWindow::Form::Replace); }},
+        {"mnuEditGoto", [this] { goToLine(); }},
         {"mnuVtextL", [this] { align(EditBox::Alignment::Left); }},
         {"mnuVtextS", [this] { align(EditBox::Alignment::Center); }},
         {"mnuVtextR", [this] { align(EditBox::Alignment::Right); }},

@@ -10,6 +10,7 @@
 #include <QMainWindow>
 
 class DocumentRecovery;
+class FindWindow;
 class QLabel;
 class ReadmeCommand;
 class TextBox;
@@ -44,6 +45,8 @@ public:
     TextBox *textBox() const { return Text; }
     // The vertical view of the document, once it was first shown.
     VerticalView *verticalView() const { return m_vertical; }
+    // The find window, made at its first use and kept for the run.
+    FindWindow *findWindow();
     // The caption of `title`: the document's path as it is shown.
     QString documentPath() const;
     // The file the document is bound to, byte for byte.
@@ -141,6 +144,7 @@ private:
     void showVertical(bool vertical);
     // The view that shows the document now.
     QWidget *documentView() const;
+    void goToLine();
     void showFileInformation();
     void showAbout();
 
@@ -151,6 +155,7 @@ private:
     ComdlgFile m_fileDialog;
     ReadmeCommand *m_readme = nullptr;
     DocumentRecovery *m_recovery = nullptr;
+    FindWindow *m_find = nullptr;
 
     TextBox *Text = nullptr;
     VerticalView *m_vertical = nullptr; // made when first shown

@@ -56,6 +56,12 @@ const std::vector<MenuEntry> &documentMenus()
                 {"mnuEditWarpH", u"文頭(&H)"_s},
                 {"mnuEditWarpE", u"文末(&E)"_s},
             }},
+            {"mnuFS9", u"-"_s},
+            {"mnuEditFind", u"検索(&S)"_s, {}, Qt::CTRL | Qt::Key_F},
+            {"mnuEditFindNext", u"次を検索(&N)"_s, {}, Qt::Key_F3},
+            {"mnuEditFindPrev", u"前を検索(&V)"_s, {}, Qt::SHIFT | Qt::Key_F3},
+            {"mnuEditReplace", u"置換(&R)"_s, {}, Qt::CTRL | Qt::Key_H},
+            {"mnuEditGoto", u"行へ移動(&G)"_s, {}, Qt::CTRL | Qt::Key_G},
         }},
         {"mnuV", u"表示(&V)"_s, {
             {"mnuVtext", u"整列(&P)"_s, {

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMetaMethod>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -74,6 +75,8 @@ TextBox::TextBox(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(document(), &QTextDocument::contentsChange, this, &TextBox::onContentsChange);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TextBox::refreshHighlights);
+    connect(this, &TextBox::textEdited, this, &TextBox::refreshHighlights);
 }
 
 TextBox::~TextBox()
@@ -228,6 +231,11 @@ QString TextBox::selectedText() const
 void TextBox::replaceSelection(const QString &text)
 {
     insertAtCaret(text, LineEndRecord::LineEnds::Usual);
+}
+
+void TextBox::replaceSelectionExactly(const QString &text)
+{
+    insertAtCaret(text, LineEndRecord::LineEnds::AsGiven);
 }
 
 void TextBox::insertAtCaret(const QString &text, LineEndRecord::LineEnds lineEnds)
@@ -490,4 +498,66 @@ void TextBox::contextMenuEvent(QContextMenuEvent *event)
         action->setEnabled(door.enabled);
     }
     menu->popup(event->globalPos());
+}
+
+void TextBox::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    refreshHighlights();
+}
+
+void TextBox::setHighlightFinder(HighlightFinder finder)
+{
+    m_highlightFinder = std::move(finder);
+    refreshHighlights();
+}
+
+// Marked once the events at hand are handled, so that a burst of scrolling or edits
+// marks once.
+void TextBox::refreshHighlights()
+{
+    if (m_highlightsPending || (!m_highlightFinder && extraSelections().isEmpty()))
+        return;
+    m_highlightsPending = true;
+    QMetaObject::invokeMethod(this, &TextBox::markHighlights, Qt::QueuedConnection);
+}
+
+void TextBox::markHighlights()
+{
+    m_highlightsPending = false;
+    QList<QTextEdit::ExtraSelection> marks;
+    if (m_highlightFinder) {
+        // The lines shown, and where each starts in their text.
+        const int bottom = viewport()->height();
+        const QTextBlock first = firstVisibleBlock();
+        const int firstUnits = m_record.unitsBefore(first.position());
+        std::vector<std::pair<qsizetype, QTextBlock>> lines;
+        for (QTextBlock block = first; block.isValid(); block = block.next()) {
+            lines.emplace_back(m_record.unitsBefore(block.position()) - firstUnits, block);
+            if (blockBoundingGeometry(block).translated(contentOffset()).bottom() >= bottom)
+                break;
+        }
+        const QTextBlock &last = lines.back().second;
+        const QString shown =
+            m_record.textBetween(first.position(), last.position() + last.length() - 1);
+        const auto positionOf = [&lines](qsizetype units) {
+            const auto line = std::prev(
+                std::upper_bound(lines.begin(), lines.end(), units,
+                                 [](qsizetype u, const auto &line) { return u < line.first; }));
+            return line->second.position() +
+                   int(std::min<qsizetype>(units - line->first, line->second.length() - 1));
+        };
+        QTextCharFormat format;
+        QColor colour = palette().color(QPalette::Highlight);
+        colour.setAlpha(96);
+        format.setBackground(colour);
+        for (const TextSpan &span : m_highlightFinder(shown)) {
+            QTextCursor cursor(document());
+            cursor.setPosition(positionOf(span.start));
+            cursor.setPosition(positionOf(span.end()), QTextCursor::KeepAnchor);
+            marks.append({cursor, format});
+        }
+    }
+    setExtraSelections(marks);
+    emit highlightsChanged();
 }

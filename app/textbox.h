@@ -4,11 +4,13 @@
 #include "app/onelevelundo.h"
 #include "app/textedit.h"
 #include "common/editbox.h"
+#include "common/textsearch.h"
 #include "platform/files/filepath.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
+#include <functional>
 #include <vector>
 
 class QMimeData;
@@ -40,6 +42,8 @@ public:
     void setSelection(int start, int length) override;
     QString selectedText() const override;
     void replaceSelection(const QString &text) override;
+    // As replaceSelection, but every line end of `text` goes in as it is given.
+    void replaceSelectionExactly(const QString &text);
 
     double fontSize() const override;
     void setFontSize(double points) override;
@@ -61,6 +65,16 @@ public:
     int unitsBefore(int position) const;
     QString textBetween(int from, int to) const;
 
+    // Marks in the lines shown the spans that `finder` gives: it gets their text, as
+    // text() would give it, and returns spans within it. The marks follow scrolling and
+    // edits; an empty finder clears them. A view of the same text calls the finder for
+    // the lines it shows.
+    using HighlightFinder = std::function<std::vector<TextSpan>(QStringView shown)>;
+    void setHighlightFinder(HighlightFinder finder);
+    const HighlightFinder &highlightFinder() const { return m_highlightFinder; }
+    // Marks the lines shown again, after what the finder finds has changed.
+    void refreshHighlights();
+
     bool isModified() const { return m_modified; }
     void setModified(bool modified) { m_modified = modified; }
 
@@ -74,6 +88,8 @@ signals:
     // only where the text may have changed: never for an input-method event that left it
     // as it was. Also while the text is set afresh.
     void contentsChanged(int position, int removed, int added);
+    // The finder or what it finds changed.
+    void highlightsChanged();
     // Files dragged from a file manager and dropped on the box, to be opened rather than
     // inserted; text dropped goes into the text as ever.
     void filesDropped(const QList<FilePath> &files);
@@ -87,6 +103,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     struct ContentsChange
@@ -108,6 +125,7 @@ private:
     void insertAtCaret(const QString &text, LineEndRecord::LineEnds lineEnds);
     bool replacesLargeSelection(const QKeyEvent *event) const;
     void removeSelection() { replaceSelection(QString()); }
+    void markHighlights();
 
     LineEndRecord m_record;
     OneLevelUndo m_undo;
@@ -117,6 +135,8 @@ private:
     bool m_composing = false; // an input method shows text it has not committed yet
     // While an input-method event that may change nothing is handled: its changes.
     std::vector<ContentsChange> *m_inputMethodChanges = nullptr;
+    HighlightFinder m_highlightFinder;
+    bool m_highlightsPending = false;
 };
 
 // The local files that dragged data carries (a file manager's text/uri-list), if any.

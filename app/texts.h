@@ -151,4 +151,35 @@ inline const QString journalNotAFile =
     u"記録のファイルが、普通のファイルではありません（リンク、FIFO、デバイスなど）。"_s;
 inline const QString journalFailed =
     u"復元用の記録を書き込めません。保存するまで、異常終了時の復元はできません。"_s;
+
+// The find window, in its two forms, and the go-to-line dialog.
+inline const QString findTitle = u"検索"_s;
+inline const QString replaceTitle = u"置換"_s;
+inline const QString findWhat = u"検索する文字列(&N):"_s;
+inline const QString replaceWith = u"置換後の文字列(&P):"_s;
+inline const QString findNextButton = u"次を検索(&F)"_s;
+inline const QString findPreviousButton = u"前を検索(&B)"_s;
+inline const QString replaceButton = u"置換して次に(&R)"_s;
+inline const QString replaceAllButton = u"すべて置換(&A)"_s;
+inline const QString closeButton = u"閉じる"_s;
+inline const QString matchCase = u"大文字と小文字を区別する(&C)"_s;
+inline const QString matchWidth = u"全角と半角を区別する(&Z)"_s;
+inline const QString matchKana = u"ひらがなとカタカナを区別する(&K)"_s;
+inline const QString regularExpression = u"正規表現(&E)"_s;
+inline const QString wrapAround = u"末尾まで来たら先頭から続ける(&W)"_s;
+// Which match is selected of how many: "3 / 17"; "? / 17" when none is; the count still
+// running.
+inline const QString matchOfMatches = u"%1 / %2"_s;
+inline const QString noMatchSelected = u"?"_s;
+inline const QString counting = u"…"_s;
+inline const QString matchCountName = u"一致した数"_s;
+// %1: the search text.
+inline const QString notFound = u"\"%1\" が見つかりません。"_s;
+// %1: how many were replaced.
+inline const QString replacedCount = u"%1 個の項目を置換しました。"_s;
+// %1: the position in the expression, %2 Qt's words for the fault.
+inline const QString invalidExpression = u"正規表現が正しくありません（%1 文字目）: %2"_s;
+inline const QString goToLineTitle = u"行へ移動"_s;
+inline const QString lineNumberCaption = u"行番号(&L):"_s;
+inline const QString invalidLineNumber = u"行番号には 1 以上の整数を入力してください。"_s;
 } // namespace Texts

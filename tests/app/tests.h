@@ -166,3 +166,18 @@ private slots:
     void eachArgumentIsAFile_data();
     void eachArgumentIsAFile();
 };
+
+class FindWindowTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void editMenuEndsWithFindItems();
+    void windowStartsFromTheSelection();
+    void findsOnAndRoundWithTheCount();
+    void everyShownMatchIsMarked();
+    void invalidExpressionSaysWhy();
+    void replaceGoesMatchByMatch();
+    void replaceAllIsOneEdit();
+    void goToLine_data();
+    void goToLine();
+};

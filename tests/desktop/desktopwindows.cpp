@@ -6,7 +6,10 @@
 #include "aids/t_sen.h"
 #include "app/about.h"
 #include "app/filedialog.h"
+#include "app/findwindow.h"
+#include "app/gotoline.h"
 #include "app/mainwindow.h"
+#include "app/textbox.h"
 #include "readme/w_rm.h"
 #include "settings/frmset.h"
 #include "settings/usdic.h"
@@ -15,6 +18,23 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The find window in `form`, over an edit box of its own that goes with it.
+WindowFactory findWindow(FindWindow::Form form)
+{
+    return [form](Fixture &f) {
+        auto *box = new TextBox;
+        box->setDocumentText(u"データ\r\nﾃﾞｰﾀ"_s);
+        auto window = std::make_unique<FindWindow>(*box, f.ask);
+        QObject::connect(window.get(), &QObject::destroyed, [box] { delete box; });
+        window->open(form);
+        return window;
+    };
+}
+
+} // namespace
 
 const std::vector<WindowCase> &windows()
 {
@@ -32,6 +52,9 @@ const std::vector<WindowCase> &windows()
         {"T_koto", tool<T_koto>()},
         {"T_glf", tool<T_glf>()},
         {"w_rm", tool<w_rm>()},
+        {"find window, 検索", findWindow(FindWindow::Form::Find)},
+        {"find window, 置換", findWindow(FindWindow::Form::Replace)},
+        {"GoToLine", [](Fixture &f) { return std::make_unique<GoToLine>(12, f.ask); }},
         {"file dialog, open",
          [](Fixture &) {
              return std::make_unique<FileDialog>(nullptr, FileDialog::Purpose::Open,

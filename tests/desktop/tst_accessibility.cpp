@@ -191,7 +191,8 @@ void AccessibilityTest::labelledControlsCarryTheirCaption()
     }
 
     static const QMap<QString, int> captionCounts = {
-        {u"frmset"_s, 8}, {u"t_sen"_s, 2}, {u"T_glf"_s, 6}, {u"w_rm"_s, 22}, {u"ComdlgFile"_s, 4}};
+        {u"frmset"_s, 8},     {u"t_sen"_s, 2},      {u"T_glf"_s, 6},   {u"w_rm"_s, 22},
+        {u"ComdlgFile"_s, 4}, {u"FindWindow"_s, 2}, {u"GoToLine"_s, 1}};
     QCOMPARE(captions, captionCounts.value(window->objectName()));
 }
 
