@@ -7,7 +7,6 @@
 #include "common/plaindecimal.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -25,11 +24,11 @@ namespace {
 
 // Most marks the lines shown need: more than a screen can hold.
 constexpr int mostMarks = 4000;
-// How long one slice of the count may take, and how long the count waits after an edit
-// of the document before it starts again.
-constexpr int sliceMilliseconds = 4;
+// How much of the text one slice of the count reads: about what a typed key costs, so
+// that a key never waits for more than one slice. After an edit of the document the
+// count waits for a pause before it starts again.
+constexpr qsizetype sliceUnits = 1 << 15;
 constexpr int recountDelay = 300;
-constexpr qsizetype sliceUnits = 1 << 16;
 
 // A field of one line that also takes line breaks: Enter finds, Ctrl+Enter or
 // Shift+Enter starts a new line; Tab moves on.
@@ -321,28 +320,24 @@ void FindWindow::countSlice()
         m_countTimer->stop();
         return;
     }
-    QElapsedTimer clock;
-    clock.start();
     const SearchText &text = *m_countText;
-    do {
-        const qsizetype limit = std::min(m_countFrom + sliceUnits, text.size() + 1);
-        // On from the last match (past it, if it was empty) or from where the last slice
-        // ended, whichever is further on.
-        TextSpan match = m_countLast.found() && m_countLast.end() >= m_countFrom
-                             ? m_countSearch->findAfter(text, m_countLast, limit)
-                             : m_countSearch->findNext(text, m_countFrom, limit);
-        for (; match.found(); match = m_countSearch->findAfter(text, match, limit)) {
-            m_matches.push_back(match);
-            m_countLast = match;
-        }
-        if (limit > text.size()) {
-            m_counted = true;
-            m_countTimer->stop();
-            break;
-        }
-        m_countFrom = std::max(limit, m_countLast.found() ? m_countLast.end() : 0);
-    } while (clock.elapsed() < sliceMilliseconds);
-    showCount();
+    const qsizetype limit = std::min(m_countFrom + sliceUnits, text.size() + 1);
+    // On from the last match (past it, if it was empty) or from where the last slice
+    // ended, whichever is further on.
+    TextSpan match = m_countLast.found() && m_countLast.end() >= m_countFrom
+                         ? m_countSearch->findAfter(text, m_countLast, limit)
+                         : m_countSearch->findNext(text, m_countFrom, limit);
+    for (; match.found(); match = m_countSearch->findAfter(text, match, limit)) {
+        m_matches.push_back(match);
+        m_countLast = match;
+    }
+    if (limit > text.size()) {
+        m_counted = true;
+        m_countTimer->stop();
+        showCount();
+        return;
+    }
+    m_countFrom = std::max(limit, m_countLast.found() ? m_countLast.end() : 0);
 }
 
 void FindWindow::finishCount()

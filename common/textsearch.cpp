@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <limits>
 #include <mutex>
 
@@ -306,7 +307,11 @@ struct TextSearch::Scan
     }
 };
 
-SearchText::SearchText(QString text) : m_text(std::move(text)) {}
+SearchText::SearchText(QString text) : m_text(std::move(text))
+{
+    static std::atomic<quint64> made = 0;
+    m_id = ++made;
+}
 SearchText::~SearchText() = default;
 SearchText::SearchText(SearchText &&) noexcept = default;
 SearchText &SearchText::operator=(SearchText &&) noexcept = default;
@@ -325,16 +330,16 @@ const SearchText::Folded &SearchText::folded(const SearchOptions &options) const
         // A unit that is no character stays one that no letter class matches.
         appendKey(folded->text, key >= loneInText ? char32_t(0xFFFF) : key);
         while (qsizetype(folded->origin.size()) < folded->text.size())
-            folded->origin.push_back(at);
+            folded->origin.push_back(quint32(at));
     }
-    folded->origin.push_back(m_text.size());
+    folded->origin.push_back(quint32(m_text.size()));
     m_folded = std::move(folded);
     m_foldedFor = options;
     return *m_folded;
 }
 
 TextSearch::TextSearch(const QString &pattern, SearchOptions options)
-    : m_pattern(pattern), m_options(options)
+    : m_pattern(pattern), m_options(options), m_lastMatch(std::make_shared<LastMatch>())
 {
     if (m_options.regularExpression) {
         QRegularExpression::PatternOptions flags =
@@ -421,31 +426,38 @@ TextSpan TextSearch::plainNext(QStringView text, qsizetype from, qsizetype limit
 TextSpan TextSearch::regexNext(const SearchText &text, qsizetype from, qsizetype limit,
                                QRegularExpressionMatch *groups) const
 {
+    // The leftmost match from `from` is also the leftmost from anywhere between `from`
+    // and its start: a search that goes on in slices finds a distant match once.
+    LastMatch &last = *m_lastMatch;
+    if (!groups && last.text == text.id() && from >= last.from &&
+        (!last.match.found() || from <= last.match.start))
+        return last.match.start < limit ? last.match : TextSpan();
     const SearchText::Folded &folded = text.folded(m_options);
     qsizetype offset =
         std::lower_bound(folded.origin.begin(), folded.origin.end(), from) - folded.origin.begin();
+    TextSpan found;
     while (offset <= folded.text.size()) {
         // The folded text is always well formed: no need to check it at every match.
         const QRegularExpressionMatch match =
             m_regex.match(folded.text, offset, QRegularExpression::NormalMatch,
                           QRegularExpression::DontCheckSubjectStringMatchOption);
         if (!match.hasMatch())
-            return {};
+            break;
         const qsizetype start = folded.origin[match.capturedStart()];
-        if (start >= limit)
-            return {};
         const qsizetype end = folded.origin[match.capturedEnd()];
         if (!holdsNoCharacter(QStringView(text.text()).mid(start, end - start))) {
             if (groups)
                 *groups = match;
-            return {start, end - start};
+            found = {start, end - start};
+            break;
         }
         // Over a unit that is no character: try further on.
         offset = match.capturedStart() + 1;
         if (offset < folded.text.size() && folded.text[offset].isLowSurrogate())
             ++offset;
     }
-    return {};
+    last = {text.id(), from, found};
+    return found.start < limit ? found : TextSpan();
 }
 
 TextSpan TextSearch::findNext(const SearchText &text, qsizetype from, qsizetype limit) const

@@ -48,18 +48,21 @@ public:
 
     const QString &text() const { return m_text; }
     qsizetype size() const { return m_text.size(); }
+    // Tells this text from every other made in the run.
+    quint64 id() const { return m_id; }
 
     // The text folded for a regular expression under `options`, and for each of its
     // units the position in the text it came from (one more entry, for its end).
     struct Folded
     {
         QString text;
-        std::vector<qsizetype> origin;
+        std::vector<quint32> origin;
     };
     const Folded &folded(const SearchOptions &options) const;
 
 private:
     QString m_text;
+    quint64 m_id = 0;
     mutable std::unique_ptr<Folded> m_folded;
     mutable SearchOptions m_foldedFor;
 };
@@ -107,6 +110,14 @@ private:
     std::vector<char32_t> m_keys; // the plain pattern, folded
     std::shared_ptr<const Scan> m_scan;
     QRegularExpression m_regex;
+    // The last match a regular expression found without a limit, and where from.
+    struct LastMatch
+    {
+        quint64 text = 0;
+        qsizetype from = 0;
+        TextSpan match;
+    };
+    std::shared_ptr<LastMatch> m_lastMatch;
 };
 
 // Forwards from `from`, or backwards from before `before`; with `wrap` the search goes on
