@@ -28,6 +28,9 @@ constexpr int mostMarks = 4000;
 // that a key never waits for more than one slice. After an edit of the document the
 // count waits for a pause before it starts again.
 constexpr qsizetype sliceUnits = 1 << 15;
+constexpr int sliceMatches = 2048;
+// The matches kept to tell which one is selected; further ones are only counted.
+constexpr std::size_t mostKept = 1 << 20;
 constexpr int recountDelay = 300;
 
 // A field of one line that also takes line breaks: Enter finds, Ctrl+Enter or
@@ -298,6 +301,7 @@ void FindWindow::startCount()
 {
     m_recountTimer->stop();
     m_matches.clear();
+    m_matchCount = 0;
     m_countFrom = 0;
     m_countLast = {};
     m_counted = false;
@@ -327,9 +331,17 @@ void FindWindow::countSlice()
     TextSpan match = m_countLast.found() && m_countLast.end() >= m_countFrom
                          ? m_countSearch->findAfter(text, m_countLast, limit)
                          : m_countSearch->findNext(text, m_countFrom, limit);
+    int found = 0;
     for (; match.found(); match = m_countSearch->findAfter(text, match, limit)) {
-        m_matches.push_back(match);
+        if (m_matches.size() < mostKept)
+            m_matches.push_back({quint32(match.start), quint32(match.length)});
+        ++m_matchCount;
         m_countLast = match;
+        // A slice of many matches ends early, to go on from the last one.
+        if (++found == sliceMatches) {
+            m_countFrom = m_countLast.end();
+            return;
+        }
     }
     if (limit > text.size()) {
         m_counted = true;
@@ -368,15 +380,16 @@ void FindWindow::showCount()
         return;
     }
     const TextSpan selection{m_box.selectionStart(), m_box.selectionLength()};
-    const auto at =
-        std::lower_bound(m_matches.begin(), m_matches.end(), selection,
-                         [](const TextSpan &a, const TextSpan &b) { return a.start < b.start; });
-    const bool selected = at != m_matches.end() && *at == selection &&
+    const auto at = std::lower_bound(
+        m_matches.begin(), m_matches.end(), selection,
+        [](const KeptMatch &a, const TextSpan &b) { return qsizetype(a.start) < b.start; });
+    const bool selected = at != m_matches.end() && qsizetype(at->start) == selection.start &&
+                          qsizetype(at->length) == selection.length &&
                           (selection.length > 0 || selection == m_lastFound);
     lblCount->setText(Texts::matchOfMatches
                           .arg(selected ? plainDecimal(double(at - m_matches.begin() + 1))
                                         : Texts::noMatchSelected)
-                          .arg(plainDecimal(double(m_matches.size()))));
+                          .arg(plainDecimal(double(m_matchCount))));
 }
 
 bool FindWindow::searchIsUsable()

@@ -105,6 +105,12 @@ private:
     std::shared_ptr<const SearchText> m_countText;
     qsizetype m_countFrom = 0;
     TextSpan m_countLast;
-    std::vector<TextSpan> m_matches;
+    struct KeptMatch
+    {
+        quint32 start;
+        quint32 length;
+    };
+    std::vector<KeptMatch> m_matches;
+    qsizetype m_matchCount = 0;
     bool m_counted = false;
 };

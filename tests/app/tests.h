@@ -175,6 +175,8 @@ private slots:
     void windowStartsFromTheSelection();
     void findsOnAndRoundWithTheCount();
     void everyShownMatchIsMarked();
+    void countGoesOnAcrossSlices_data();
+    void countGoesOnAcrossSlices();
     void invalidExpressionSaysWhy();
     void replaceGoesMatchByMatch();
     void replaceAllIsOneEdit();

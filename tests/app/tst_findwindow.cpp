@@ -190,6 +190,37 @@ void FindWindowTest::everyShownMatchIsMarked()
     QTRY_VERIFY(f.box.extraSelections().isEmpty());
 }
 
+void FindWindowTest::countGoesOnAcrossSlices_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("expression");
+    QTest::addColumn<QString>("count");
+    // The count reads 32 768 characters or 2 048 matches at a time.
+    QTest::newRow("many matches") << QString(10000, u'a') << u"a"_s << false << u"? / 10000"_s;
+    QTest::newRow("empty matches") << QString(70000, u'a') << u"x*"_s << true << u"? / 70001"_s;
+    QTest::newRow("a match over a slice's end")
+        << QString(32766, u'z') + u"ﾃﾞｰﾀ"_s << u"データ"_s << false << u"? / 1"_s;
+    QTest::newRow("a CR LF over a slice's end")
+        << QString(32767, u'z') + u"\r\n"_s << u"\\n"_s << true << u"? / 1"_s;
+}
+
+void FindWindowTest::countGoesOnAcrossSlices()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(bool, expression);
+    QFETCH(QString, count);
+    Fixture f(text);
+    f.box.setSelection(0, 0);
+    f.run("mnuEditFind");
+    f.control<QCheckBox>("chkRegex")->setChecked(expression);
+    f.search(pattern);
+    QCOMPARE(f.find().countText(), u"…"_s);
+    f.find().finishCount();
+    QCOMPARE(f.find().countText(), count);
+}
+
 void FindWindowTest::invalidExpressionSaysWhy()
 {
     Fixture f(u"abc"_s);
