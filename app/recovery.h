@@ -41,14 +41,15 @@ signals:
 
 private:
     void onEdited(const TextEdit &edit);
-    void startJournal();
+    void prepareSoon();
+    void fail();
     // An untitled document typed into and emptied again holds nothing to restore.
     void dropIfEmptyUntitled();
 
-    TextBox &m_box;
     StateFunction m_state;
     RecoveryJournal m_journal;
-    qint64 m_units = 0; // the length of the text as the box told it
+    JournalState m_prepared; // what the journal's file prepared holds besides the text
+    qint64 m_units = 0;      // the length of the text as the box told it
     bool m_loading = false;
     bool m_failed = false;
 };

@@ -138,6 +138,7 @@ bool RecoveryJournal::start(const JournalState &state)
         return fail(EFBIG);
     if (!makePrivateFolder(m_folder))
         return fail(errno);
+    dropPrepared();
     if (m_file) {
         ++m_generation;
     } else {
@@ -173,23 +174,119 @@ bool RecoveryJournal::start(const JournalState &state)
     m_editBytes = 0;
     m_units = state.text.size();
     m_error.clear();
+    dropPrepared();
+    m_copy.setText(state.text);
     return true;
 }
 
-bool RecoveryJournal::recordEdit(qint64 start, qint64 removed, QStringView inserted)
+void RecoveryJournal::followText(const QString &text)
 {
-    if (!m_file)
+    dropPrepared();
+    m_copy.setText(text);
+    m_units = text.size();
+}
+
+void RecoveryJournal::followEdit(qint64 start, qint64 removed, const QString &inserted)
+{
+    dropPrepared();
+    m_copy.edit(start, removed, inserted);
+    m_units += inserted.size() - removed;
+}
+
+bool RecoveryJournal::prepare(const JournalState &state)
+{
+    if (!makePrivateFolder(m_folder))
+        return fail(errno);
+    dropPrepared();
+    m_preparedDocument = m_file ? m_document : newDocumentName();
+    m_preparedGeneration = m_file ? m_generation + 1 : 0;
+    m_preparedName =
+        m_folder + u'/' + fileName(m_preparedDocument, m_preparedGeneration, journalSuffix);
+    // Named once its snapshot and the edits since are in, as start() names its file; the
+    // name it has until then is its own, since the copy's thread may still write or
+    // delete a file dropped before.
+    const QString partial =
+        m_folder + QStringLiteral("/.") +
+        fileName(m_preparedDocument, m_preparedGeneration, QStringLiteral(".next") + partialSuffix);
+    m_copy.begin(state, encoded(partial));
+    return true;
+}
+
+bool RecoveryJournal::startPrepared()
+{
+    return isPreparing() && takePrepared();
+}
+
+void RecoveryJournal::dropPrepared()
+{
+    m_copy.drop();
+    m_catchUp.clear();
+}
+
+// Opens the file prepared, with the edits recorded since it was begun, in place of the
+// one open, if any.
+bool RecoveryJournal::takePrepared()
+{
+    const JournalCopy::File prepared = m_copy.take();
+    std::vector<QByteArray> catchUp = std::exchange(m_catchUp, {});
+    if (prepared.fd < 0)
+        return fail(prepared.error);
+    qint64 editBytes = 0;
+    for (const QByteArray &record : catchUp) {
+        if (!writeAll(prepared.fd, record)) {
+            const int error = errno;
+            ::unlink(prepared.path.constData());
+            ::close(prepared.fd);
+            return fail(error);
+        }
+        editBytes += record.size();
+    }
+    if (::rename(prepared.path.constData(), encoded(m_preparedName).constData()) != 0) {
+        const int error = errno;
+        ::unlink(prepared.path.constData());
+        ::close(prepared.fd);
+        return fail(error);
+    }
+    auto file = std::make_shared<JournalFile>(prepared.fd, encoded(m_preparedName),
+                                              encoded(m_folder), m_io);
+    JournalSyncer &syncer = JournalSyncer::instance();
+    if (m_file)
+        syncer.retire(file, std::move(m_file));
+    m_file = std::move(file);
+    syncer.written(m_file);
+    m_document = m_preparedDocument;
+    m_generation = m_preparedGeneration;
+    m_snapshotBytes = prepared.snapshotBytes;
+    m_editBytes = editBytes;
+    m_error.clear();
+    return true;
+}
+
+bool RecoveryJournal::recordEdit(qint64 start, qint64 removed, const QString &inserted)
+{
+    if (!m_file && !isPreparing())
         return false;
+    m_copy.edit(start, removed, inserted);
     const qint64 units = m_units - removed + inserted.size();
-    // Beyond what a journal holds, or larger than the reader takes (which a writer that
-    // starts afresh whenever wantsSnapshot() says so never is): it goes, as it would be
-    // refused.
-    if (units > JournalFormat::longestText ||
-        m_editBytes > std::max(m_snapshotBytes, JournalFormat::editAllowance))
+    m_units = units;
+    // Beyond what a journal holds: it goes, as it would be refused.
+    if (units > JournalFormat::longestText)
         return fail(EFBIG);
     const QByteArray record =
         JournalFormat::editRecord(start, removed, inserted, QDateTime::currentMSecsSinceEpoch());
-    m_units = units;
+    const bool overgrown = m_editBytes > std::max(m_snapshotBytes, JournalFormat::editAllowance);
+    if (isPreparing()) {
+        // The file prepared holds the text as it was when it was begun.
+        m_catchUp.push_back(record);
+        // It takes over as soon as it is written, or at once where the open file would
+        // otherwise grow larger than the reader takes.
+        if (!m_file || overgrown || m_copy.isWritten())
+            return takePrepared();
+    } else if (overgrown) {
+        // Larger than the reader takes, which a writer that starts afresh whenever
+        // wantsSnapshot() says so never is.
+        return fail(EFBIG);
+    }
     return append(record);
 }
 
@@ -205,7 +302,8 @@ bool RecoveryJournal::append(const QByteArray &bytes)
 
 bool RecoveryJournal::wantsSnapshot() const
 {
-    return m_file && m_editBytes > std::max(m_snapshotBytes, JournalFormat::editAllowance);
+    return m_file && !isPreparing() &&
+           m_editBytes > std::max(m_snapshotBytes, JournalFormat::editAllowance);
 }
 
 void RecoveryJournal::remove()
@@ -217,6 +315,7 @@ void RecoveryJournal::remove()
 
 void RecoveryJournal::close()
 {
+    dropPrepared();
     m_file.reset();
     m_document.clear();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/journal/journalcopy.h"
 #include "platform/journal/journalformat.h"
 #include "platform/journal/journalsyncer.h"
 
@@ -16,7 +17,10 @@ QString recoveryFolder();
 // The recovery journal of one document: every change is in its file (written with
 // write(2), so that it outlives the process) before the call returns, and on the disk
 // shortly after (see JournalSyncer). The file is the writer's own (0600 in a 0700
-// folder) and locked while it is written, so no other running copy offers it.
+// folder) and locked while it is written, so no other running copy offers it. The
+// journal keeps a copy of the text from the edits it is told (see JournalCopy), from
+// which a new file's snapshot is written in the background: prepare() begins one, and
+// the edit recorded next takes it over.
 //
 // Files are named <document>.<generation>.journal. A new generation, a fresh snapshot,
 // replaces the journal when its edits outweigh its snapshot; the old one goes once the
@@ -37,8 +41,21 @@ public:
     // Starts a new generation holding `state`. On failure the journal is closed; a text
     // or title longer than a journal holds (see JournalFormat) fails too.
     bool start(const JournalState &state);
-    // Replaces `removed` units of the text at `start` with `inserted`.
-    bool recordEdit(qint64 start, qint64 removed, QStringView inserted);
+    // Replaces `removed` units of the text at `start` with `inserted`. Without an open
+    // file, the one prepared is opened with it.
+    bool recordEdit(qint64 start, qint64 removed, const QString &inserted);
+    // The text is `text` now, or an edit of it, while nothing is journaled: only the
+    // journal's copy of the text changes, and a file prepared goes.
+    void followText(const QString &text);
+    void followEdit(qint64 start, qint64 removed, const QString &inserted);
+    // Begins writing, in the background, the next file of the journal: a new journal when
+    // none is open, else its next generation, holding `state` with the text as the edits
+    // told so far leave it (the state's own text is not looked at). On failure the journal
+    // is closed.
+    bool prepare(const JournalState &state);
+    bool isPreparing() const { return m_copy.isBegun(); }
+    // Opens the file prepared now, waiting for it to be written.
+    bool startPrepared();
     // The edits outweigh the snapshot: a new generation would be smaller.
     bool wantsSnapshot() const;
     // Deletes the journal's files now.
@@ -52,6 +69,8 @@ public:
 private:
     bool append(const QByteArray &bytes);
     bool fail(int error);
+    bool takePrepared();
+    void dropPrepared();
 
     QString m_folder;
     JournalIo m_io;
@@ -62,6 +81,13 @@ private:
     qint64 m_editBytes = 0;
     qint64 m_units = 0; // the length of the text the journal holds
     QString m_error;
+    JournalCopy m_copy;
+    // Of the file prepared: its document, generation and name once complete, and the
+    // edits recorded since it was begun, which it does not hold yet.
+    QByteArray m_preparedDocument;
+    int m_preparedGeneration = 0;
+    QString m_preparedName;
+    std::vector<QByteArray> m_catchUp;
 };
 
 // A journal left by a copy of the program that ended without saving, held locked while

@@ -140,6 +140,7 @@ private slots:
     void journalFollowsEveryEdit_data();
     void journalFollowsEveryEdit();
     void randomEditsOnMixedLineEnds();
+    void journalWrittenInTheBackgroundHoldsEveryEdit();
     void journalEndsWhereChangesEnd_data();
     void journalEndsWhereChangesEnd();
     void openDropsTheOldJournalOnceTheFileIsRead();

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -203,6 +204,63 @@ void RecoveryTest::randomEditsOnMixedLineEnds()
             continue; // nothing has changed yet
         const QString journaled = readJournal(w.window->recoveryJournalPath()).state.text;
         QVERIFY2(journaled == box.text(), qPrintable(u"step %1"_s.arg(step)));
+    }
+}
+
+void RecoveryTest::journalWrittenInTheBackgroundHoldsEveryEdit()
+{
+    // A session of saves, reads of a file, large and small edits and undos, the event loop
+    // running now and then, so that snapshots are written ahead on the journal's own
+    // thread, or not yet: after every edit the journal holds exactly the box's text, and
+    // after a save or a read there is none.
+    JournaledWindow w;
+    TextBox &box = *w.window->textBox();
+    const FilePath file = FilePath::fromText(w.folder() + u"/../saved-%1.txt"_s.arg(getpid()));
+    const auto removeFile = qScopeGuard([&] { QFile::remove(file.text()); });
+    const QString large = QString(u"大きな貼り付け\r\n"_s).repeated(5000) + u"end\n"_s;
+    QRandomGenerator random(27);
+    bool edited = false;
+    for (int step = 0; step < 200; ++step) {
+        const int count = box.characterCount();
+        const int start = random.bounded(count + 1);
+        bool edits = true;
+        switch (random.bounded(9)) {
+        case 0:
+            QVERIFY(w.window->SaveProc(file) == MainWindow::SaveResult::Saved);
+            edits = false;
+            break;
+        case 1:
+            QVERIFY(w.window->ReadDocumentFile(file).status == DocumentFile::Status::Read);
+            edits = false;
+            break;
+        case 2:
+            box.setSelection(start, random.bounded(count - start + 1));
+            box.replaceSelection(large);
+            break;
+        case 3:
+            box.undoLastEdit();
+            break;
+        case 4:
+            QCoreApplication::processEvents();
+            edits = false;
+            break;
+        default:
+            box.setSelection(start, random.bounded(count - start + 1) % 4);
+            box.replaceSelection(random.bounded(2) ? u"x"_s : u"\n漢"_s);
+            break;
+        }
+        if (!edits) {
+            edited = false;
+            QVERIFY2(w.window->recoveryJournalPath().isEmpty() || box.isModified(),
+                     qPrintable(u"step %1"_s.arg(step)));
+            continue;
+        }
+        edited = edited || box.isModified();
+        if (!edited)
+            continue;
+        const QString path = w.window->recoveryJournalPath();
+        QVERIFY2(!path.isEmpty(), qPrintable(u"step %1"_s.arg(step)));
+        QVERIFY2(readJournal(path).state.text == box.text(), qPrintable(u"step %1"_s.arg(step)));
     }
 }
 
