@@ -27,10 +27,8 @@ struct OneLevelUndo::LargeEdit
 };
 
 OneLevelUndo::OneLevelUndo(QPlainTextEdit &box, LineEndRecord &record,
-                           std::function<void(const QString &, const TextEdit &)> rebuild,
-                           std::function<void()> rebuildKeepingText)
-    : m_box(box), m_record(record), m_rebuild(std::move(rebuild)),
-      m_rebuildKeepingText(std::move(rebuildKeepingText))
+                           std::function<void(const QString &, const TextEdit &)> rebuild)
+    : m_box(box), m_record(record), m_rebuild(std::move(rebuild))
 {
 }
 
@@ -134,15 +132,19 @@ void OneLevelUndo::replaceLarge(int from, int to, const QString &text,
     m_box.ensureCursorVisible();
 }
 
-// Qt's document keeps all the text ever put into it and a record of all it took out,
-// even once its undo store is emptied, while the box undoes the last edit only. Should
-// the small edits since the text was last set outweigh the text twice over, the document
-// is built afresh from its own text before the next insertion (which stays undoable), so
-// that memory follows the text and not the history of the session.
+// Qt's undo store keeps what every edit took out, while the box undoes the last edit
+// only. Should the small edits since the store was last emptied outweigh the text twice
+// over, it is emptied before the next insertion (which stays undoable): Qt then lets go
+// of the records, and compacts its own copy of the text once what no block holds any more
+// outweighs the rest, so that memory follows the text and not the history of the
+// session, and no edit waits for the document to be built afresh.
 void OneLevelUndo::dropUnreachableHistory()
 {
     constexpr qint64 allowance = 1 << 16;
     if (m_historyUnits <= 2 * qint64(m_record.characterCount()) + allowance)
         return;
-    m_rebuildKeepingText();
+    QTextDocument &document = *m_box.document();
+    document.setUndoRedoEnabled(false);
+    document.setUndoRedoEnabled(true);
+    m_historyUnits = 0;
 }

@@ -19,11 +19,9 @@ class QTextCursor;
 class OneLevelUndo
 {
 public:
-    // `rebuild` builds the document afresh from a text, as the edit it is given;
-    // `rebuildKeepingText` builds it afresh from its own text, unseen by the user.
+    // `rebuild` builds the document afresh from a text, as the edit it is given.
     OneLevelUndo(QPlainTextEdit &box, LineEndRecord &record,
-                 std::function<void(const QString &, const TextEdit &)> rebuild,
-                 std::function<void()> rebuildKeepingText);
+                 std::function<void(const QString &, const TextEdit &)> rebuild);
     ~OneLevelUndo();
 
     // The text was set afresh: nothing is left to undo.
@@ -53,11 +51,10 @@ private:
     QPlainTextEdit &m_box;
     LineEndRecord &m_record;
     std::function<void(const QString &, const TextEdit &)> m_rebuild;
-    std::function<void()> m_rebuildKeepingText;
     bool m_undoing = false;
     bool m_undoChangedText = false;
     bool m_lastEditWasUndo = false;
-    qint64 m_historyUnits = 0; // characters new edits added and removed since the text was set
+    qint64 m_historyUnits = 0; // characters edits added and removed since the store was emptied
     bool m_outsideTheStore = false;
     std::unique_ptr<LargeEdit> m_largeEdit; // the last edit, when it was large
 };

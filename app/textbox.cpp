@@ -11,7 +11,6 @@
 #include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -65,10 +64,8 @@ QList<FilePath> droppedFiles(const QMimeData *data)
 
 TextBox::TextBox(QWidget *parent)
     : QPlainTextEdit(parent), m_record(*document()),
-      m_undo(
-          *this, m_record,
-          [this](const QString &text, const TextEdit &edit) { buildDocument(text, edit); },
-          [this] { rebuildKeepingText(); })
+      m_undo(*this, m_record,
+             [this](const QString &text, const TextEdit &edit) { buildDocument(text, edit); })
 {
     setObjectName(QStringLiteral("Text"));
     setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -112,27 +109,6 @@ void TextBox::buildDocument(const QString &text, TextEdit edit)
     m_units = m_record.characterCount();
     emit textEdited();
     emit edited(edit);
-}
-
-void TextBox::rebuildKeepingText()
-{
-    const QTextCursor old = textCursor();
-    const int anchor = unitsBefore(old.anchor());
-    const int position = unitsBefore(old.position());
-    const int horizontal = horizontalScrollBar()->value();
-    const int vertical = verticalScrollBar()->value();
-    const bool modified = m_modified;
-    {
-        const QSignalBlocker quiet(this);
-        buildDocument(text(), {0, 0, {}, true});
-    }
-    m_modified = modified;
-    QTextCursor cursor = textCursor();
-    cursor.setPosition(m_record.positionAt(anchor));
-    cursor.setPosition(m_record.positionAt(position), QTextCursor::KeepAnchor);
-    setTextCursor(cursor);
-    horizontalScrollBar()->setValue(horizontal);
-    verticalScrollBar()->setValue(vertical);
 }
 
 void TextBox::onContentsChange(int position, int removed, int added)

@@ -115,9 +115,6 @@ private:
 
     // Builds the document afresh from `text`, keeping the usual line end, for `edit`.
     void buildDocument(const QString &text, TextEdit edit);
-    // Builds the document afresh from its own text, the caret, the scroll bars and the
-    // modified flag as they were, and no change signalled.
-    void rebuildKeepingText();
     void onContentsChange(int position, int removed, int added);
     void handleContentsChange(int position, int removed, int added);
     // Tells the listeners of edited of the change of `added` characters at `position`.
