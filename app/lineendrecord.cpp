@@ -321,7 +321,14 @@ QString LineEndRecord::textBetween(int from, int to) const
         return {};
     // The document's own text holds a paragraph separator for each block break.
     QString text;
-    if (from == 0 && to == m_document.characterCount() - 1) {
+    if (constexpr int few = 8; to - from <= few) {
+        // A key's worth, as listeners of every edit ask: read without a cursor.
+        text.resize(to - from);
+        for (int at = from; at < to; ++at)
+            text[at - from] = m_document.characterAt(at);
+        if (!text.contains(QChar::ParagraphSeparator))
+            return text;
+    } else if (from == 0 && to == m_document.characterCount() - 1) {
         text = m_document.toRawText();
     } else {
         QTextCursor range(&m_document);

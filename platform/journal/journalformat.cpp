@@ -79,8 +79,9 @@ QByteArray finish(QByteArray out, RecordType type)
 
 QByteArray startRecord(qsizetype payloadSize)
 {
-    QByteArray out(recordHeaderSize, '\0');
+    QByteArray out;
     out.reserve(recordHeaderSize + payloadSize);
+    out.append(recordHeaderSize, '\0');
     return out;
 }
 
