@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 #include "app/documentsession.h"
 #include "app/fonts.h"
+#include "app/leftoverjournals.h"
 #include "app/recovery.h"
 #include "platform/profile/appfolder.h"
 

@@ -7,7 +7,6 @@
 
 #include <functional>
 
-class MainWindow;
 class TextBox;
 struct TextEdit;
 
@@ -34,6 +33,9 @@ public:
     void journalNow();
 
     QString journalPath() const { return m_journal.path(); }
+    // Runs what is left of the work begun after a save, a New or a read, and waits until
+    // the next journal's file is written (for tests and benchmarks).
+    void waitUntilPrepared();
 
 signals:
     // The journal could not be written and is given up until the document is saved.
@@ -54,11 +56,5 @@ private:
     bool m_failed = false;
 };
 
-// At start-up: offers the documents of the journals that copies of the program left, the
-// one of `argumentText` first, then from the one changed last, a question each, until the
-// user says Yes: that one is restored into `window`, and the others wait for the next
-// start (the question says how many). No removes a journal. Journals that cannot be
-// restored are told of together once the others are offered, and kept. An untitled
-// document that was empty again is no question: its journal goes.
-void offerLeftoverJournal(MainWindow &window, const QString &folder, const FilePath &argumentText,
-                          const AskFunction &ask);
+// Whether the document of `state` has no file of its own.
+bool isUntitledDocument(const JournalState &state);

@@ -7,6 +7,10 @@
 //   recovery_bench --restore-times  JSON: median ns of each start-up figure
 //   recovery_bench --slow-disk      JSON: the longest action of a session, in ms, with
 //                                   syncs that take 1.5 s and with the system's own
+//   recovery_bench --stall-instructions  under callgrind: the first key after a save, a
+//                                   read and New, the whole text read, saved and
+//                                   journaled, and each round of a session of pastes
+//   recovery_bench --stall-times    JSON: the same by the clock, the bare box beside
 // Figures are "type/<bytes>[-lf|-mixed]/<without|with>": a key typed on a line of its own
 // at the end of a document of that many bytes of Japanese text (CP932) with CR LF lines
 // (LF lines; LF lines after a first CR LF one, as Enter leaves an LF file), in the
@@ -15,9 +19,11 @@
 // edits, as the program writes them, up to the painted window; "refuse/sparse-2GiB": a
 // start-up that finds a journal of 2 GiB (a sound start, then a hole) and tells of it.
 
+#include "app/leftoverjournals.h"
 #include "app/mainwindow.h"
 #include "app/recovery.h"
 #include "app/textbox.h"
+#include "app/textedit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +33,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -327,6 +335,251 @@ int measureSlowDisk()
     return 0;
 }
 
+// The stalls of the edit box and its journal, beside the bare QPlainTextEdit doing the
+// same: figures "<kind>/<bytes>/<crlf|lf>/<tessera|floor>".
+const int stallSizes[] = {0, 57000, 1'000'000, 5'000'000, 20'000'000};
+
+QString stallName(const char *kind, int bytes, Lines lines, bool tessera)
+{
+    return u"%1/%2/%3/%4"_s.arg(QLatin1StringView(kind))
+        .arg(bytes)
+        .arg(lines == Lines::Lf ? u"lf"_s : u"crlf"_s, tessera ? u"tessera"_s : u"floor"_s);
+}
+
+// The bare box at tessera's size, with a label that shows its length.
+struct BareBox
+{
+    QWidget window;
+    QPlainTextEdit edit{&window};
+    QLabel count{&window};
+
+    explicit BareBox(const QString &text)
+    {
+        edit.setLineWrapMode(QPlainTextEdit::NoWrap);
+        edit.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        edit.resize(433, 370);
+        count.setGeometry(0, 370, 433, 17);
+        QObject::connect(&edit, &QPlainTextEdit::textChanged, &count, [this] {
+            count.setText(QString::number(edit.document()->characterCount() - 1));
+        });
+        window.resize(433, 405);
+        edit.setPlainText(text);
+        window.show();
+        edit.setFocus();
+        edit.moveCursor(QTextCursor::End);
+        paintPending();
+    }
+};
+
+// The document window with its journal, and the file it saves to and reads.
+struct Journaled
+{
+    std::unique_ptr<MainWindow> window;
+    FilePath file;
+
+    Journaled(int bytes, Lines lines)
+        : file(FilePath::fromText(
+              scratch().filePath(u"stall-%1-%2.txt"_s.arg(bytes).arg(int(lines)))))
+    {
+        renew();
+        box().setDocumentText(japaneseText(bytes, lines));
+        if (!QFile::exists(file.text()))
+            window->SaveProc(file);
+        caretToEnd();
+    }
+    ~Journaled() { box().setModified(false); }
+    TextBox &box() { return *window->textBox(); }
+    // A fresh window, as New makes one.
+    void renew()
+    {
+        if (window)
+            box().setModified(false);
+        window = std::make_unique<MainWindow>(Ini(scratch().path()), FilePath());
+        window->keepRecoveryJournal(scratch().filePath(u"stall-journal"_s));
+        window->show();
+        box().setFocus();
+        paintPending();
+    }
+    void caretToEnd()
+    {
+        box().setSelection(box().characterCount(), 0);
+        paintPending();
+    }
+    // The moment a user's first key comes: what the window began meanwhile is done.
+    void settle()
+    {
+        paintPending();
+        window->findChild<DocumentRecovery *>()->waitUntilPrepared();
+    }
+    void key()
+    {
+        QTest::keyClick(&box(), Qt::Key_X);
+        paintPending();
+    }
+};
+
+const char *const afters[] = {"save", "open", "new"};
+
+// Puts `journaled` where its first key comes after `after`.
+void prepareFirstKey(Journaled &journaled, const char *after)
+{
+    const std::string_view which(after);
+    if (which == "save") {
+        journaled.key();
+        journaled.window->SaveProc(journaled.file);
+    } else if (which == "open") {
+        journaled.window->ReadDocumentFile(journaled.file);
+        journaled.caretToEnd();
+    } else {
+        journaled.renew();
+    }
+    journaled.settle();
+}
+
+// One round of the paste session: a word typed, a 57 KB clip pasted, the paste undone.
+template <typename Type, typename Paste, typename Undo>
+void pasteRound(Type type, Paste paste, Undo undo, const std::function<void(int, qint64)> &timed)
+{
+    QElapsedTimer clock;
+    const std::function<void()> steps[] = {type, paste, undo};
+    for (int step = 0; step < 3; ++step) {
+        clock.start();
+        steps[step]();
+        paintPending();
+        timed(step, clock.nsecsElapsed());
+    }
+}
+
+void setClip()
+{
+    QGuiApplication::clipboard()->setText(japaneseText(57000));
+}
+
+int countStallInstructions()
+{
+    JournalSyncer::instance().setDelay(std::chrono::hours(1));
+    const auto measure = [](const QString &name, const std::function<void()> &action) {
+        CALLGRIND_START_INSTRUMENTATION;
+        CALLGRIND_TOGGLE_COLLECT;
+        action();
+        CALLGRIND_TOGGLE_COLLECT;
+        CALLGRIND_DUMP_STATS_AT(qPrintable(name));
+        CALLGRIND_STOP_INSTRUMENTATION;
+    };
+    for (const Lines lines : {Lines::CrLf, Lines::Lf}) {
+        for (const int bytes : stallSizes) {
+            for (const char *after : afters) {
+                Journaled journaled(bytes, lines);
+                prepareFirstKey(journaled, after);
+                measure(stallName((u"firstkey-"_s + QLatin1StringView(after)).toLatin1(), bytes,
+                                  lines, true),
+                        [&] { journaled.key(); });
+            }
+            BareBox bare(japaneseText(bytes, lines));
+            measure(stallName("firstkey", bytes, lines, false), [&] {
+                QTest::keyClick(&bare.edit, Qt::Key_X);
+                paintPending();
+            });
+        }
+    }
+    // Whole-text work at two sizes, for its cost per character.
+    for (const int bytes : {57000, 20'000'000}) {
+        Journaled journaled(bytes, Lines::CrLf);
+        journaled.key();
+        QString text;
+        measure(u"whole/text/%1"_s.arg(bytes), [&] { text = journaled.box().text(); });
+        measure(u"whole/save/%1"_s.arg(bytes), [&] { journaled.window->SaveProc(journaled.file); });
+        JournalState state;
+        state.text = text;
+        RecoveryJournal journal(scratch().filePath(u"whole-journal"_s));
+        measure(u"whole/snapshot/%1"_s.arg(bytes), [&] { journal.start(state); });
+        journal.remove();
+    }
+    // The paste session, round by round, where the history once rebuilt the document.
+    setClip();
+    for (const Lines lines : {Lines::CrLf, Lines::Lf}) {
+        constexpr int rounds = 60;
+        Journaled journaled(1'000'000, lines);
+        for (int round = 0; round < rounds; ++round) {
+            measure(u"%1/round%2"_s.arg(stallName("rounds", 1'000'000, lines, true)).arg(round),
+                    [&] {
+                        QTest::keyClicks(&journaled.box(), u"word "_s);
+                        journaled.window->findChild<QAction *>(u"mnuEditPaste"_s)->trigger();
+                        journaled.window->findChild<QAction *>(u"mnuEditUndo"_s)->trigger();
+                        paintPending();
+                    });
+        }
+        BareBox bare(japaneseText(1'000'000, lines));
+        for (int round = 0; round < rounds; ++round) {
+            measure(u"%1/round%2"_s.arg(stallName("rounds", 1'000'000, lines, false)).arg(round),
+                    [&] {
+                        QTest::keyClicks(&bare.edit, u"word "_s);
+                        bare.edit.paste();
+                        bare.edit.undo();
+                        paintPending();
+                    });
+        }
+    }
+    return 0;
+}
+
+int measureStallTimes(int roundsWanted)
+{
+    JournalSyncer::instance().setDelay(std::chrono::milliseconds(200));
+    QJsonObject result;
+    constexpr int repetitions = 5;
+    for (const Lines lines : {Lines::CrLf, Lines::Lf}) {
+        for (const int bytes : stallSizes) {
+            // The slowest of the first keys, each side in turn.
+            std::map<QString, qint64> slowest;
+            for (int repetition = 0; repetition < repetitions; ++repetition) {
+                for (const char *after : afters) {
+                    Journaled journaled(bytes, lines);
+                    prepareFirstKey(journaled, after);
+                    QElapsedTimer clock;
+                    clock.start();
+                    journaled.key();
+                    const QString name = stallName(
+                        (u"firstkey-"_s + QLatin1StringView(after)).toLatin1(), bytes, lines, true);
+                    slowest[name] = std::max(slowest[name], clock.nsecsElapsed());
+                }
+                BareBox bare(japaneseText(bytes, lines));
+                QElapsedTimer clock;
+                clock.start();
+                QTest::keyClick(&bare.edit, Qt::Key_X);
+                paintPending();
+                const QString name = stallName("firstkey", bytes, lines, false);
+                slowest[name] = std::max(slowest[name], clock.nsecsElapsed());
+            }
+            // The paste session, the two sides round by round in turn.
+            setClip();
+            Journaled journaled(bytes, lines);
+            BareBox bare(japaneseText(bytes, lines));
+            QAction *paste = journaled.window->findChild<QAction *>(u"mnuEditPaste"_s);
+            QAction *undo = journaled.window->findChild<QAction *>(u"mnuEditUndo"_s);
+            qint64 ours[3] = {}, floors[3] = {};
+            for (int round = 0; round < roundsWanted; ++round) {
+                pasteRound([&] { QTest::keyClicks(&journaled.box(), u"word "_s); },
+                           [&] { paste->trigger(); }, [&] { undo->trigger(); },
+                           [&](int step, qint64 ns) { ours[step] = std::max(ours[step], ns); });
+                pasteRound([&] { QTest::keyClicks(&bare.edit, u"word "_s); },
+                           [&] { bare.edit.paste(); }, [&] { bare.edit.undo(); },
+                           [&](int step, qint64 ns) { floors[step] = std::max(floors[step], ns); });
+            }
+            const char *const steps[] = {"type", "paste", "undo"};
+            for (int step = 0; step < 3; ++step) {
+                slowest[stallName(steps[step], bytes, lines, true)] = ours[step];
+                slowest[stallName(steps[step], bytes, lines, false)] = floors[step];
+            }
+            for (const auto &[name, ns] : slowest)
+                result[name] = double(ns);
+        }
+    }
+    QTextStream(stdout) << QJsonDocument(result).toJson(QJsonDocument::Compact);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -341,6 +594,10 @@ int main(int argc, char **argv)
         return measureRestoreTimes(argc > 2 ? std::atoi(argv[2]) : 9);
     if (mode == u"--slow-disk")
         return measureSlowDisk();
+    if (mode == u"--stall-instructions")
+        return countStallInstructions();
+    if (mode == u"--stall-times")
+        return measureStallTimes(argc > 2 ? std::atoi(argv[2]) : 1000);
     qWarning("usage: recovery_bench --instructions | --times | --restore-times [RUNS] | "
              "--slow-disk");
     return 2;

@@ -162,6 +162,12 @@ JournalCopy::File JournalCopy::take()
     return std::exchange(m_file, File());
 }
 
+void JournalCopy::waitUntilWritten()
+{
+    std::unique_lock lock(m_mutex);
+    m_written.wait(lock, [this] { return m_done == m_begun || m_begun == 0; });
+}
+
 void JournalCopy::drop()
 {
     const std::lock_guard lock(m_mutex);

@@ -46,6 +46,8 @@ public:
     bool isWritten();
     // The file begun, once it is written.
     File take();
+    // Waits until the file begun, if any, is written (for tests and benchmarks).
+    void waitUntilWritten();
     // The file begun is not wanted: it is deleted once written.
     void drop();
 

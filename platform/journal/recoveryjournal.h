@@ -56,6 +56,8 @@ public:
     bool isPreparing() const { return m_copy.isBegun(); }
     // Opens the file prepared now, waiting for it to be written.
     bool startPrepared();
+    // Waits until the file prepared, if any, is written (for tests and benchmarks).
+    void waitUntilPrepared() { m_copy.waitUntilWritten(); }
     // The edits outweigh the snapshot: a new generation would be smaller.
     bool wantsSnapshot() const;
     // Deletes the journal's files now.

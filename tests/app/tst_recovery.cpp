@@ -1,6 +1,7 @@
 #include "scripteduser.h"
 #include "tests.h"
 
+#include "app/leftoverjournals.h"
 #include "app/recovery.h"
 #include "app/texts.h"
 #include "platform/journal/journalformat.h"
