@@ -1,6 +1,7 @@
 #include "compose.h"
 
 #include "aids/phrases.h"
+#include "common/crlf.h"
 #include "common/numericvalue.h"
 
 #include <algorithm>
@@ -27,8 +28,8 @@ QString ComposeLetter(Letter letter)
     const LetterWords &words = letterWords[std::size_t(letter)];
     QString text;
     text += words.opening;
-    text += lineBreak;
-    text += lineBreak;
+    text += crLf;
+    text += crLf;
     text += words.closing;
     return text;
 }
@@ -38,14 +39,14 @@ BarGraph ComposeBarGraph(const BarGraphNumbers &numbers)
     BarGraph graph;
     QString &text = graph.text;
     text += u' ';
-    text += lineBreak;
+    text += crLf;
     text += barScaleLine;
     if (!(numbers.max > 0)) {
-        text += lineBreak;
+        text += crLf;
         text += barErrorText;
         return graph;
     }
-    text += lineBreak;
+    text += crLf;
     for (std::size_t i = 0; i < numbers.values.size(); ++i) {
         // The division first, as the bars of values equal to the maximum must be full.
         const double w = numbers.values[i] / numbers.max * fullBar;
@@ -55,7 +56,7 @@ BarGraph ComposeBarGraph(const BarGraphNumbers &numbers)
         }
         text += barSquare.toString().repeated(qsizetype(std::floor(w)));
         if (i + 1 < numbers.values.size())
-            text += lineBreak;
+            text += crLf;
     }
     graph.completed = true;
     return graph;
@@ -78,12 +79,12 @@ QString ComposeRandomSentence(const PhraseDraws &draws)
         return randomPhrases[std::size_t(list)][std::size_t(k - 1)];
     };
     QString text;
-    text += lineBreak;
+    text += crLf;
     text += phrase(PhraseList::Time);
     text += phrase(PhraseList::Place);
     text += phrase(PhraseList::Subject);
     text += phrase(PhraseList::Object);
-    text += lineBreak;
+    text += crLf;
     text += phrase(PhraseList::Manner);
     text += phrase(PhraseList::Ending);
     return text;
@@ -93,7 +94,7 @@ QString ComposePicture(Picture picture)
 {
     QString text;
     for (QStringView line : pictureLines(picture)) {
-        text += lineBreak;
+        text += crLf;
         text += line;
     }
     return text;

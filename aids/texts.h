@@ -31,8 +31,5 @@ inline constexpr int fullBar = 20;
 inline constexpr QStringView barScaleLine = u"＿＿＿＿＿＿＿＿＿HF＿＿＿＿＿＿＿＿＿Max";
 inline constexpr QStringView barErrorText = u"※数値エラー";
 
-// Every line break the aids write.
-inline constexpr QStringView lineBreak = u"\r\n";
-
 // The accessible name of the proverb dictionary's meaning box.
 inline constexpr QStringView meaningBoxName = u"意味";

@@ -45,7 +45,7 @@ QTextCharFormat recordOf(QChar lineEnd)
 {
     static const auto record = [](QChar c) {
         QTextCharFormat format;
-        format.setProperty(breakProperty, c.isNull() ? crLf.toString() : QString(c));
+        format.setProperty(breakProperty, c.isNull() ? crLf : QString(c));
         return format;
     };
     static const QTextCharFormat lf = record(u'\n');

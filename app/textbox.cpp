@@ -359,7 +359,7 @@ void TextBox::keyPressEvent(QKeyEvent *event)
         // Enter never replaces a selection; without one it starts a line with the
         // document's usual line end.
         if (!textCursor().hasSelection())
-            replaceSelection(crLf.toString());
+            replaceSelection(crLf);
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
