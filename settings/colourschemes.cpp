@@ -1,5 +1,7 @@
 #include "colourschemes.h"
 
+#include "settings/colourkeys.h"
+
 #include <algorithm>
 
 const std::array<ColourScheme, 14> &colourSchemes()
@@ -36,12 +38,14 @@ std::optional<ColourScheme> findColourScheme(const QString &name)
 
 std::array<BarSetting, 6> schemeBarSettings(const ColourScheme &scheme)
 {
+    using ColourKeys::backgroundNumbers;
+    using ColourKeys::textNumbers;
     return {{
-        {1, scheme.text.red},
-        {2, scheme.text.green},
-        {3, scheme.text.blue},
-        {6, scheme.background.red},
-        {5, scheme.background.green},
-        {4, scheme.background.blue},
+        {textNumbers[0], scheme.text.red},
+        {textNumbers[1], scheme.text.green},
+        {textNumbers[2], scheme.text.blue},
+        {backgroundNumbers[0], scheme.background.red},
+        {backgroundNumbers[1], scheme.background.green},
+        {backgroundNumbers[2], scheme.background.blue},
     }};
 }

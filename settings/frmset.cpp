@@ -212,14 +212,16 @@ void frmset::onBarChanged(int number)
 
 void frmset::applyTextColour()
 {
-    const QColor colour(barValue(1), barValue(2), barValue(3));
+    const QColor colour =
+        colourOf(ColourKeys::textNumbers, [this](int number) { return barValue(number); });
     m_box.setTextColor(colour);
     setSampleColour(QPalette::WindowText, colour);
 }
 
 void frmset::applyBackgroundColour()
 {
-    const QColor colour(barValue(6), barValue(5), barValue(4));
+    const QColor colour =
+        colourOf(ColourKeys::backgroundNumbers, [this](int number) { return barValue(number); });
     m_box.setBackgroundColor(colour);
     setSampleColour(QPalette::Window, colour);
 }
