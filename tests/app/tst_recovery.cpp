@@ -88,6 +88,19 @@ QString leaveJournal(const QString &folder, const JournalState &state)
     return {};
 }
 
+// Leaves a journal of `state` whose last change was at `msecs` since the epoch, as the
+// program writes it, so that journals left one after another have times of their own.
+QString leaveJournalAt(const QString &folder, const JournalState &state, qint64 msecs)
+{
+    const QString name = u"%1.0.journal"_s.arg(quint64(msecs), 16, 16, QChar(u'0'));
+    QFile file(folder + u'/' + name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+        !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
+        file.write(JournalFormat::header() + JournalFormat::snapshotRecord(state, msecs)) < 0)
+        return {};
+    return name;
+}
+
 } // namespace
 
 void RecoveryTest::journalFollowsEveryEdit_data()
@@ -426,12 +439,11 @@ void RecoveryTest::severalRestorableJournals()
     QFETCH(QString, restored);
     QFETCH(int, left);
     QTemporaryDir state;
+    qint64 time = QDateTime::currentMSecsSinceEpoch() - 60'000;
     for (const auto &[text, title] :
          {std::pair(u"oldest"_s, u"/tmp/oldest.txt"_s), std::pair(u"middle"_s, u"no title"_s),
-          std::pair(u"newest"_s, u"/tmp/newest.txt"_s)}) {
-        QVERIFY(!leaveJournal(state.path(), stateOf(text, title)).isEmpty());
-        QTest::qWait(20);
-    }
+          std::pair(u"newest"_s, u"/tmp/newest.txt"_s)})
+        QVERIFY(!leaveJournalAt(state.path(), stateOf(text, title), time += 1000).isEmpty());
     JournaledWindow w;
     w.user.answers = answers;
     offerLeftoverJournal(*w.window, state.path(), FilePath::fromText(argument),
@@ -516,8 +528,9 @@ void RecoveryTest::restorableBesideUnreadable()
     QFETCH(QString, reason);
     QFETCH(bool, timeKnown);
     QTemporaryDir state;
-    QVERIFY(!leaveJournal(state.path(), stateOf(u"untitled draft"_s, u"no title"_s)).isEmpty());
-    QTest::qWait(20);
+    QVERIFY(!leaveJournalAt(state.path(), stateOf(u"untitled draft"_s, u"no title"_s),
+                            QDateTime::currentMSecsSinceEpoch() - 1000)
+                 .isEmpty());
     const QString spoiled = leaveJournal(state.path(), stateOf(u"newer"_s, u"/tmp/newer.txt"_s));
     if (!spoil(state.filePath(spoiled)))
         QSKIP("this system does not let the test make such a file");
