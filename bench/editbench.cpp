@@ -15,6 +15,7 @@
 #include "aids/compose.h"
 #include "app/mainwindow.h"
 #include "app/textbox.h"
+#include "bench/barebox.h"
 #include "readme/w_rm.h"
 
 #include <benchmark/benchmark.h>
@@ -186,16 +187,7 @@ struct Bare
 
     Bare()
     {
-        edit.setParent(&window);
-        edit.setLineWrapMode(QPlainTextEdit::NoWrap);
-        edit.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        edit.resize(433, 370);
-        count.setGeometry(0, 370, 433, 17);
-        QObject::connect(&edit, &QPlainTextEdit::textChanged, &count, [this] {
-            count.setText(QString::number(edit.document()->characterCount() - 1));
-        });
-        window.resize(433, 405);
+        setUpBareBox(window, edit, count);
         window.show();
         paintPending();
     }

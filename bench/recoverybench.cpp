@@ -24,6 +24,7 @@
 #include "app/recovery.h"
 #include "app/textbox.h"
 #include "app/textedit.h"
+#include "bench/barebox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -350,20 +351,12 @@ QString stallName(const char *kind, int bytes, Lines lines, bool tessera)
 struct BareBox
 {
     QWidget window;
-    QPlainTextEdit edit{&window};
-    QLabel count{&window};
+    QPlainTextEdit edit;
+    QLabel count;
 
     explicit BareBox(const QString &text)
     {
-        edit.setLineWrapMode(QPlainTextEdit::NoWrap);
-        edit.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        edit.resize(433, 370);
-        count.setGeometry(0, 370, 433, 17);
-        QObject::connect(&edit, &QPlainTextEdit::textChanged, &count, [this] {
-            count.setText(QString::number(edit.document()->characterCount() - 1));
-        });
-        window.resize(433, 405);
+        setUpBareBox(window, edit, count);
         edit.setPlainText(text);
         window.show();
         edit.setFocus();
