@@ -1,6 +1,7 @@
 #include "filedialog.h"
 
 #include "app/filedialogcolumns.h"
+#include "app/filedialogmodel.h"
 #include "app/places.h"
 #include "app/texts.h"
 #include "platform/files/recentfiles.h"
@@ -18,14 +19,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMimeDatabase>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStringListModel>
 #include <QStyle>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <cerrno>
 #include <climits>
@@ -39,7 +38,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum Column { NameColumn, SizeColumn, TypeColumn, DateColumn };
+constexpr int NameColumn = FolderModel::NameColumn;
 
 // How many recent files the side list offers, and how many of the list's newest entries
 // are looked at on the disk to find them.
@@ -93,15 +92,6 @@ std::optional<FilePath> canonical(const FilePath &path)
     return FilePath(QByteArray(resolved));
 }
 
-QString typeOf(const FolderEntry &entry)
-{
-    static const QMimeDatabase types;
-    if (entry.isFolder)
-        return types.mimeTypeForName(u"inode/directory"_s).comment();
-    return types.mimeTypeForFile(FilePath::shownName(entry.name), QMimeDatabase::MatchExtension)
-        .comment();
-}
-
 bool isEnter(const QKeyEvent *key)
 {
     return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
@@ -119,51 +109,6 @@ int renameWithoutReplacing(const FilePath &from, const FilePath &to)
     if (exists(to))
         return EEXIST;
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
-// A row of the list, holding the entry it shows. Folders stay above files whichever way
-// a column sorts them; sizes and times sort as numbers, names and types as text.
-class EntryItem final : public QTreeWidgetItem
-{
-public:
-    EntryItem(const FolderEntry &entry, const QStringList &texts)
-        : QTreeWidgetItem(texts), m_entry(entry)
-    {
-    }
-    const FolderEntry &entry() const { return m_entry; }
-
-    bool operator<(const QTreeWidgetItem &other) const override
-    {
-        const FolderEntry &that = static_cast<const EntryItem &>(other).m_entry;
-        if (m_entry.isFolder != that.isFolder)
-            return m_entry.isFolder ==
-                   (treeWidget()->header()->sortIndicatorOrder() == Qt::AscendingOrder);
-        switch (treeWidget()->sortColumn()) {
-        case SizeColumn:
-            if (m_entry.size != that.size)
-                return m_entry.size < that.size;
-            break;
-        case DateColumn:
-            if (m_entry.modified != that.modified)
-                return m_entry.modified < that.modified;
-            break;
-        case TypeColumn:
-            if (const int order =
-                    text(TypeColumn).compare(other.text(TypeColumn), Qt::CaseInsensitive))
-                return order < 0;
-            break;
-        }
-        return text(NameColumn).compare(other.text(NameColumn), Qt::CaseInsensitive) < 0;
-    }
-
-private:
-    const FolderEntry m_entry;
-};
-
-// Every row of the list is an EntryItem.
-const FolderEntry &entryOf(const QTreeWidgetItem *item)
-{
-    return static_cast<const EntryItem *>(item)->entry();
 }
 
 QToolButton *toolButton(QStyle &style, QStyle::StandardPixmap icon, const char *objectName,
@@ -187,9 +132,11 @@ FileDialog::FileDialog(QWidget *parent, Purpose purpose, const QStringList &type
       m_backButton(toolButton(*style(), QStyle::SP_ArrowBack, "backButton", "Back", "Go back")),
       m_forwardButton(
           toolButton(*style(), QStyle::SP_ArrowForward, "forwardButton", "Forward", "Go forward")),
-      m_places(new PlacesList), m_list(new QTreeWidget), m_nameField(new QLineEdit),
-      m_typeBox(new QComboBox), m_encodingBox(new QComboBox),
-      m_hiddenAction(new QAction(qtText("Show &hidden files"), this)),
+      m_places(new PlacesList),
+      m_model(new FolderModel(style()->standardIcon(QStyle::SP_DirIcon),
+                              style()->standardIcon(QStyle::SP_FileIcon), this)),
+      m_list(new QTreeView), m_nameField(new QLineEdit), m_typeBox(new QComboBox),
+      m_encodingBox(new QComboBox), m_hiddenAction(new QAction(qtText("Show &hidden files"), this)),
       m_nameCompleter(new QCompleter(this)), m_folderCompleter(new QCompleter(this)),
       m_completions(new QStringListModel(this))
 {
@@ -230,11 +177,16 @@ FileDialog::FileDialog(QWidget *parent, Purpose purpose, const QStringList &type
     m_encodingBox->addItem(Texts::automaticEncoding);
     for (const DocumentEncoding encoding : documentEncodings)
         m_encodingBox->addItem(Texts::encodingName(encoding), int(encoding));
+    m_model->setFilter([this](const FolderModel::Row &row) {
+        return (m_state.hiddenShown || !row.entry.name.startsWith('.')) &&
+               (row.entry.isFolder || shownByType(row.shown));
+    });
+    m_list->setModel(m_model);
     m_list->setRootIsDecorated(false);
-    m_list->setHeaderLabels({QCoreApplication::translate("QFileSystemModel", "Name"),
-                             QCoreApplication::translate("QFileSystemModel", "Size"),
-                             QCoreApplication::translate("QFileSystemModel", "Type"),
-                             QCoreApplication::translate("QFileSystemModel", "Date Modified")});
+    m_list->setItemsExpandable(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fitColumns(*m_list);
     m_list->header()->setSortIndicator(
         m_state.sortColumn, m_state.sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
@@ -245,27 +197,29 @@ FileDialog::FileDialog(QWidget *parent, Purpose purpose, const QStringList &type
                 m_state.sortDescending = order == Qt::DescendingOrder;
                 remember();
             });
-    connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
-        if (item && !entryOf(item).isFolder)
-            m_nameField->setText(item->text(NameColumn));
-    });
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid() && !m_model->entry(current.row()).isFolder)
+                    m_nameField->setText(current.siblingAtColumn(NameColumn).data().toString());
+            });
     // Keys are taken in eventFilter: this is the mouse (a double click, or one click
     // where the style opens items so).
-    connect(m_list, &QTreeWidget::itemActivated, this,
-            [this](QTreeWidgetItem *item) { activate(item); });
+    connect(m_list, &QTreeView::activated, this,
+            [this](const QModelIndex &index) { activate(index); });
     // The rename waits until the edit is over: it lists the folder anew, which replaces
     // the row being edited.
-    connect(m_list, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
-        if (column != NameColumn || m_madeFolder.isEmpty() || entryOf(item).name != m_madeFolder)
-            return;
-        QMetaObject::invokeMethod(
-            this,
-            [this, made = m_madeFolder, typed = item->text(NameColumn)] {
-                renameMadeFolder(made, typed);
-            },
-            Qt::QueuedConnection);
-        m_madeFolder.clear();
-    });
+    connect(m_model, &FolderModel::nameEdited, this,
+            [this](const QByteArray &name, const QString &typed) {
+                if (m_madeFolder.isEmpty() || name != m_madeFolder)
+                    return;
+                QMetaObject::invokeMethod(
+                    this, [this, made = m_madeFolder, typed] { renameMadeFolder(made, typed); },
+                    Qt::QueuedConnection);
+                m_madeFolder.clear();
+                m_model->setEditableName({});
+            });
+    connect(m_model, &FolderModel::rowsJoined, this, &FileDialog::pickWanted);
+    connect(m_model, &FolderModel::listed, this, &FileDialog::listed);
     m_list->installEventFilter(this);
     m_places->installEventFilter(this);
     connect(m_places, &QListWidget::itemClicked, this,
@@ -287,7 +241,9 @@ FileDialog::FileDialog(QWidget *parent, Purpose purpose, const QStringList &type
     connect(m_folderField, &QLineEdit::returnPressed, this, &FileDialog::goToTypedFolder);
 
     m_typeBox->addItems(types);
+    readType();
     connect(m_typeBox, &QComboBox::currentIndexChanged, this, [this] {
+        readType();
         refill();
         fillPlaces();
     });
@@ -354,6 +310,15 @@ FileDialog::FileDialog(QWidget *parent, Purpose purpose, const QStringList &type
     }
 }
 
+// The list and its rows outlive the dialog's own members: what they tell while they go
+// (a name being edited is committed as its editor closes) reaches no dialog.
+FileDialog::~FileDialog()
+{
+    disconnect(m_model, nullptr, this, nullptr);
+    disconnect(m_list->selectionModel(), nullptr, this, nullptr);
+    disconnect(m_list, nullptr, this, nullptr);
+}
+
 void FileDialog::showFolder(const FilePath &folder)
 {
     open(folder, History::Record, true);
@@ -363,8 +328,8 @@ void FileDialog::showFolder(const FilePath &folder)
 bool FileDialog::open(const FilePath &folder, History history, bool tellWhy)
 {
     const std::optional<FilePath> resolved = canonical(folder);
-    std::optional<QList<FolderEntry>> entries = resolved ? listFolder(*resolved) : std::nullopt;
-    if (!entries) {
+    std::unique_ptr<FolderReader> reader = resolved ? FolderReader::open(*resolved) : nullptr;
+    if (!reader) {
         const int error = errno;
         if (tellWhy) {
             tell(error == ENOENT
@@ -381,11 +346,12 @@ bool FileDialog::open(const FilePath &folder, History history, bool tellWhy)
         m_forward.clear();
     }
     m_folder = *resolved;
-    m_entries = std::move(*entries);
     m_completedFolder = {};
+    m_wanted.clear();
+    m_madeFolder.clear();
     m_folderField->setText(m_folder.displayName());
     m_list->setAccessibleName(m_folder.displayName());
-    refill();
+    m_model->list(std::move(reader));
     return true;
 }
 
@@ -410,13 +376,46 @@ void FileDialog::step(QList<FilePath> &from, QList<FilePath> &to)
 }
 
 // The row of the entry named `name`, if it is listed.
-QTreeWidgetItem *FileDialog::rowNamed(const QByteArray &name) const
+QModelIndex FileDialog::rowNamed(const QByteArray &name) const
 {
-    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
-        if (entryOf(m_list->topLevelItem(row)).name == name)
-            return m_list->topLevelItem(row);
+    const int row = m_model->rowNamed(name);
+    return row < 0 ? QModelIndex() : m_model->index(row, NameColumn);
+}
+
+// Makes the entry named `name` the current row, and lets the user rename it when `edit`,
+// now or once it has been read.
+void FileDialog::pickWhenListed(const QByteArray &name, bool edit)
+{
+    m_wanted = name;
+    m_wantedEdited = edit;
+    pickWanted();
+}
+
+void FileDialog::pickWanted()
+{
+    if (m_wanted.isEmpty())
+        return;
+    const QModelIndex index = rowNamed(m_wanted);
+    if (!index.isValid()) {
+        if (!m_model->isListing())
+            m_wanted.clear();
+        return;
     }
-    return nullptr;
+    const bool edit = m_wantedEdited;
+    m_wanted.clear();
+    m_list->setCurrentIndex(index);
+    m_list->scrollTo(index);
+    if (edit) {
+        m_madeFolder = m_model->entry(index.row()).name;
+        m_model->setEditableName(m_madeFolder);
+        m_list->setFocus();
+        m_list->edit(index);
+    }
+}
+
+bool FileDialog::isListing() const
+{
+    return m_model->isListing();
 }
 
 void FileDialog::goUp()
@@ -457,51 +456,40 @@ std::optional<DocumentEncoding> FileDialog::encoding() const
     return chosen.isValid() ? std::optional(DocumentEncoding(chosen.toInt())) : std::nullopt;
 }
 
-bool FileDialog::shownByType(const QByteArray &name) const
+// Takes the endings of the type chosen, once for every name that they are tried on.
+void FileDialog::readType()
 {
-    const QString shown = FilePath::shownName(name);
+    m_everyFile = false;
+    m_endings.clear();
     for (const QString &pattern : patternsOf(m_types.value(type()))) {
         // "*.*" means every file, as it does on Windows, not only names with a dot.
         if (pattern == u"*.*"_s || pattern == u"*"_s)
-            return true;
-        if (pattern.startsWith(u"*."_s) && shown.endsWith(pattern.mid(1), Qt::CaseInsensitive))
-            return true;
+            m_everyFile = true;
+        else if (pattern.startsWith(u"*."_s))
+            m_endings << pattern.mid(1);
     }
-    return false;
+}
+
+bool FileDialog::shownByType(const QString &shown) const
+{
+    return m_everyFile ||
+           std::any_of(m_endings.cbegin(), m_endings.cend(), [&](const QString &ending) {
+               return shown.endsWith(ending, Qt::CaseInsensitive);
+           });
 }
 
 void FileDialog::refill()
 {
-    const QSignalBlocker quiet(m_list);
     m_madeFolder.clear();
-    m_list->setSortingEnabled(false);
-    m_list->clear();
-    const QLocale locale = QLocale::system();
-    const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
-    const QIcon fileIcon = style()->standardIcon(QStyle::SP_FileIcon);
-    QList<QTreeWidgetItem *> items;
-    for (const FolderEntry &entry : std::as_const(m_entries)) {
-        if ((!m_state.hiddenShown && entry.name.startsWith('.')) ||
-            (!entry.isFolder && !shownByType(entry.name)))
-            continue;
-        auto *item = new EntryItem(
-            entry, {FilePath::shownName(entry.name),
-                    entry.isFolder ? QString() : locale.formattedDataSize(entry.size),
-                    typeOf(entry), locale.toString(entry.modified, QLocale::ShortFormat)});
-        item->setIcon(NameColumn, entry.isFolder ? folderIcon : fileIcon);
-        item->setTextAlignment(SizeColumn, Qt::AlignRight | Qt::AlignVCenter);
-        items << item;
-    }
-    m_list->addTopLevelItems(items);
-    // Sorts the rows once, by the column and order the header shows.
-    m_list->setSortingEnabled(true);
+    m_model->setEditableName({});
+    m_model->refilter();
 }
 
 void FileDialog::fillPlaces()
 {
     QList<FilePath> recent;
     for (const FilePath &file : std::as_const(m_recentFiles)) {
-        if (recent.size() < recentShown && shownByType(file.fileName()))
+        if (recent.size() < recentShown && shownByType(FilePath::shownName(file.fileName())))
             recent << file;
     }
     m_places->fill(m_placeList, recent);
@@ -519,36 +507,37 @@ void FileDialog::choosePlace(const QListWidgetItem *item)
     }
     if (!open(choice->path.folder(), History::Record, true))
         return;
+    // The name is taken at once; its row is picked when it has been read.
     const QByteArray name = choice->path.fileName();
-    if (QTreeWidgetItem *listed = rowNamed(name)) {
-        m_list->setCurrentItem(listed);
-        m_list->scrollToItem(listed);
-        return;
-    }
     setFileName(FilePath::shownName(name));
+    pickWhenListed(name, false);
 }
 
-void FileDialog::activate(const QTreeWidgetItem *item)
+void FileDialog::activate(const QModelIndex &index)
 {
-    if (!entryOf(item).isFolder) {
+    if (!index.isValid())
+        return;
+    const FolderEntry &entry = m_model->entry(index.row());
+    if (!entry.isFolder) {
         accept();
         return;
     }
-    open(m_folder.child(entryOf(item).name), History::Record, true);
+    open(m_folder.child(entry.name), History::Record, true);
 }
 
 // Enter in the list opens a folder; on a file it only takes the name, so that Enter in
 // the name field, where the focus goes, opens or saves it.
 void FileDialog::enterInList()
 {
-    const QTreeWidgetItem *item = m_list->currentItem();
-    if (!item)
+    const QModelIndex current = m_list->currentIndex();
+    if (!current.isValid())
         return;
-    if (entryOf(item).isFolder) {
-        open(m_folder.child(entryOf(item).name), History::Record, true);
+    const FolderEntry &entry = m_model->entry(current.row());
+    if (entry.isFolder) {
+        open(m_folder.child(entry.name), History::Record, true);
         return;
     }
-    m_nameField->setText(item->text(NameColumn));
+    m_nameField->setText(FilePath::shownName(entry.name));
     m_nameField->setFocus();
 }
 
@@ -566,18 +555,8 @@ void FileDialog::makeFolder()
                                       QString::fromLocal8Bit(std::strerror(errno))));
         return;
     }
-    open(m_folder, History::Keep, true);
-    QTreeWidgetItem *item = rowNamed(path.fileName());
-    if (!item)
-        return;
-    {
-        const QSignalBlocker quiet(m_list);
-        item->setFlags(item->flags() | Qt::ItemIsEditable);
-    }
-    m_madeFolder = path.fileName();
-    m_list->setCurrentItem(item);
-    m_list->setFocus();
-    m_list->editItem(item, NameColumn);
+    if (open(m_folder, History::Keep, true))
+        pickWhenListed(path.fileName(), true);
 }
 
 void FileDialog::renameMadeFolder(const QByteArray &made, const QString &typed)
@@ -591,9 +570,8 @@ void FileDialog::renameMadeFolder(const QByteArray &made, const QString &typed)
                     : renameWithoutReplacing(m_folder.child(made), m_folder.child(name));
     }
     const QByteArray shown = typed.isEmpty() || error ? made : name;
-    open(m_folder, History::Keep, true);
-    if (QTreeWidgetItem *item = rowNamed(shown))
-        m_list->setCurrentItem(item);
+    if (open(m_folder, History::Keep, true))
+        pickWhenListed(shown, false);
     if (error)
         tell(Texts::folderNotRenamed.arg(typed, QString::fromLocal8Bit(std::strerror(error))));
 }
@@ -627,11 +605,11 @@ void FileDialog::complete(QLineEdit *field, const QString &text)
         if (key != m_completedFolder) {
             m_completedFolder = key;
             const std::optional<QList<FolderEntry>> listed =
-                folder == m_folder ? m_entries : listFolder(folder);
+                folder == m_folder ? m_model->entries() : listFolder(folder);
             QStringList names;
             for (const FolderEntry &entry : listed.value_or(QList<FolderEntry>())) {
                 if ((!hidden && entry.name.startsWith('.')) || (foldersOnly && !entry.isFolder) ||
-                    (!entry.isFolder && !shownByType(entry.name)))
+                    (!entry.isFolder && !shownByType(FilePath::shownName(entry.name))))
                     continue;
                 names << typedFolder + FilePath::shownName(entry.name) +
                              (entry.isFolder ? u"/"_s : QString());
@@ -688,9 +666,11 @@ FilePath FileDialog::typedPath(const QString &typed) const
 FilePath FileDialog::namedPath() const
 {
     const QString typed = m_nameField->text();
-    if (const QTreeWidgetItem *item = m_list->currentItem();
-        item && item->text(NameColumn) == typed && !entryOf(item).isFolder)
-        return m_folder.child(entryOf(item).name);
+    if (const QModelIndex current = m_list->currentIndex(); current.isValid()) {
+        const FolderEntry &entry = m_model->entry(current.row());
+        if (!entry.isFolder && FilePath::shownName(entry.name) == typed)
+            return m_folder.child(entry.name);
+    }
     return typedPath(typed);
 }
 

@@ -10,7 +10,9 @@
 
 #include <QDialog>
 #include <QList>
+#include <QModelIndex>
 
+class FolderModel;
 class PlacesList;
 class QAction;
 class QComboBox;
@@ -19,8 +21,7 @@ class QLineEdit;
 class QListWidgetItem;
 class QStringListModel;
 class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 // The dialog that picks a file to open or to save as. It lists a folder as the system
 // stores it, names that are not UTF-8 included (shown with substitutes), and answers
@@ -41,6 +42,7 @@ public:
     // `ask` shows the dialog's questions and messages.
     FileDialog(QWidget *parent, Purpose purpose, const QStringList &types,
                AskFunction ask = showQuestion);
+    ~FileDialog() override;
 
     // Opens `folder`; when it cannot be listed, says why and stays where it was.
     void showFolder(const FilePath &folder);
@@ -53,8 +55,13 @@ public:
     std::optional<DocumentEncoding> encoding() const;
     // The path taken by the last accept.
     const FilePath &chosen() const { return m_chosen; }
+    // Whether the folder shown is still being read; listed() tells when it is whole.
+    bool isListing() const;
 
     void accept() override;
+
+signals:
+    void listed();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -67,12 +74,14 @@ private:
     void goForward();
     void goUp();
     void step(QList<FilePath> &from, QList<FilePath> &to);
-    QTreeWidgetItem *rowNamed(const QByteArray &name) const;
+    QModelIndex rowNamed(const QByteArray &name) const;
+    void pickWhenListed(const QByteArray &name, bool edit);
+    void pickWanted();
     void goToTypedFolder();
     void refill();
     void fillPlaces();
     void choosePlace(const QListWidgetItem *item);
-    void activate(const QTreeWidgetItem *item);
+    void activate(const QModelIndex &index);
     void makeFolder();
     void renameMadeFolder(const QByteArray &made, const QString &typed);
     void setHiddenShown(bool shown);
@@ -82,27 +91,34 @@ private:
     void remember();
     FilePath typedPath(const QString &typed) const;
     FilePath namedPath() const;
-    bool shownByType(const QByteArray &name) const;
+    void readType();
+    bool shownByType(const QString &shown) const;
     void tell(const QString &text);
 
     Purpose m_purpose;
     QStringList m_types;
+    // The name endings the type chosen shows, or every file.
+    QStringList m_endings;
+    bool m_everyFile = false;
     AskFunction m_ask;
     UserFolders m_userFolders;
     FileDialogState m_state;
     FilePath m_folder;
-    QList<FolderEntry> m_entries;
     QList<FilePath> m_back;
     QList<FilePath> m_forward;
     QList<Place> m_placeList;
     QList<FilePath> m_recentFiles;
     FilePath m_chosen;
     QByteArray m_madeFolder; // the folder just made, while its name is edited
+    // The entry to make the current row (and to edit) once it is listed.
+    QByteArray m_wanted;
+    bool m_wantedEdited = false;
     QLineEdit *m_folderField;
     QToolButton *m_backButton;
     QToolButton *m_forwardButton;
     PlacesList *m_places;
-    QTreeWidget *m_list;
+    FolderModel *m_model;
+    QTreeView *m_list;
     QLineEdit *m_nameField;
     QComboBox *m_typeBox;
     QComboBox *m_encodingBox;

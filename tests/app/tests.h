@@ -110,6 +110,8 @@ private slots:
     void remembersAcrossRuns();
     void makesANewFolder_data();
     void makesANewFolder();
+    void fillsALargeFolderWhileShown();
+    void typeColumnNamesEachFileAsTheMimeDatabaseDoes();
 };
 
 class EditCommandsTest : public QObject

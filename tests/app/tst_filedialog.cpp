@@ -15,11 +15,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -255,8 +257,8 @@ void FileDialogTest::browsesIntoAFolderThatIsNotUtf8()
     BoxAnswerer user; // Yes to replacing the files picked
     FileDialog dialog(nullptr, FileDialog::Purpose::Save, types);
     dialog.showFolder(FilePath(folder.root));
-    auto *list = dialog.findChild<QTreeWidget *>(u"treeView"_s);
-    emit list->itemActivated(list->findItems(u"\uFFFDA\uFFFDC"_s, Qt::MatchExactly).value(0), 0);
+    auto *list = dialog.findChild<QTreeView *>(u"treeView"_s);
+    emit list->activated(rowShownAs(dialog, u"\uFFFDA\uFFFDC"_s));
     QCOMPARE(listedNames(dialog), QStringList{u"\uFFFD\uFFFD.txt"_s});
     pickRow(dialog, u"\uFFFD\uFFFD.txt"_s);
     dialog.accept();
@@ -507,7 +509,7 @@ void FileDialogTest::placesAndRecentFilesFromTheDesktopsLists()
 {
     const QByteArray root = home->root;
     const QByteArray old = "\x8b\x8c\x95\xa8"; // Shift_JIS
-    for (const QByteArray folder : {"/.config"_ba, "/.config/gtk-3.0"_ba, "/書類"_ba, "/" + old})
+    for (const QByteArray &folder : {"/.config"_ba, "/.config/gtk-3.0"_ba, "/書類"_ba, "/" + old})
         QVERIFY(::mkdir((root + folder).constData(), 0700) == 0);
     writeBytes(root + "/.config/user-dirs.dirs",
                "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\nXDG_DOCUMENTS_DIR=\"$HOME/書類\"\n");
@@ -581,7 +583,7 @@ void FileDialogTest::sortsByEachColumn()
     dialog.setType(2);
     dialog.showFolder(FilePath(root));
     dialog.show();
-    QHeaderView *header = dialog.findChild<QTreeWidget *>(u"treeView"_s)->header();
+    QHeaderView *header = dialog.findChild<QTreeView *>(u"treeView"_s)->header();
     for (const int column : clicks)
         QTest::mouseClick(
             header->viewport(), Qt::LeftButton, {},
@@ -725,6 +727,94 @@ void FileDialogTest::makesANewFolder()
     };
     QTRY_COMPARE(listedFolders(), folders);
     QVERIFY(dialog.isVisible());
+}
+
+// A folder too large to read before the dialog shows fills while it is shown: the rows
+// join in order, the row picked meanwhile stays picked, a sort chosen meanwhile holds for
+// the rest, and a folder left meanwhile sends nothing after it.
+void FileDialogTest::fillsALargeFolderWhileShown()
+{
+    TemporaryFolder top;
+    const QByteArray root = QFile::encodeName(top.path());
+    for (const char *folder : {"/big", "/big/Folder", "/small"})
+        QVERIFY(::mkdir((root + folder).constData(), 0755) == 0);
+    makeFile(root + "/small/only.txt");
+    QStringList byName, bySize;
+    for (int number = 0; number < 3000; ++number) {
+        // Every other name in capitals, so that the order is the names' without case.
+        const QString name = (number % 2 ? u"File%1.txt"_s : u"file%1.txt"_s).arg(number);
+        makeFile(root + "/big/" + name.toUtf8(), number, 1000000000);
+        byName << name;
+        bySize << name;
+    }
+    std::sort(byName.begin(), byName.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    byName.prepend(u"Folder"_s);
+    bySize.prepend(u"Folder"_s);
+
+    FileDialog dialog(nullptr, FileDialog::Purpose::Open, types);
+    QSignalSpy listed(&dialog, &FileDialog::listed);
+    dialog.show();
+    dialog.showFolder(FilePath(root + "/big"));
+    QVERIFY(dialog.isListing());
+    const QStringList first = listedNames(dialog);
+    QVERIFY(first.size() > 1 && first.size() < byName.size());
+    const QString picked = first.at(first.size() / 2);
+    pickRow(dialog, picked);
+    QVERIFY(listed.wait());
+    QVERIFY(!dialog.isListing());
+    QCOMPARE(listedNames(dialog), byName);
+    QCOMPARE(dialog.findChild<QTreeView *>(u"treeView"_s)->currentIndex().data().toString(),
+             picked);
+    QCOMPARE(dialog.findChild<QLineEdit *>(u"fileNameEdit"_s)->text(), picked);
+
+    dialog.showFolder(FilePath(root + "/small"));
+    dialog.showFolder(FilePath(root + "/big"));
+    QVERIFY(dialog.isListing());
+    dialog.findChild<QTreeView *>(u"treeView"_s)->sortByColumn(1, Qt::AscendingOrder);
+    QVERIFY(listed.wait());
+    QCOMPARE(listedNames(dialog), bySize);
+
+    dialog.showFolder(FilePath(root + "/small"));
+    dialog.showFolder(FilePath(root + "/big"));
+    dialog.showFolder(FilePath(root + "/small"));
+    QCoreApplication::processEvents();
+    QCOMPARE(listedNames(dialog), QStringList{u"only.txt"_s});
+    QVERIFY(!dialog.isListing());
+}
+
+// The type column names each file as the MIME database names it by its name, though it
+// looks up each ending only once.
+void FileDialogTest::typeColumnNamesEachFileAsTheMimeDatabaseDoes()
+{
+    TemporaryFolder top;
+    const QByteArray root = QFile::encodeName(top.path());
+    const QStringList names = {
+        u"a.txt"_s,    u"b.TXT"_s,           u"page.htm"_s,     u"c.tar.gz"_s,
+        u"d.gz"_s,     u"Makefile"_s,        u"notes.v2.txt"_s, u"2024.01.05 日記.txt"_s,
+        u".profile"_s, u"e.unknown-ending"_s};
+    for (const QString &name : names)
+        makeFile(root + '/' + name.toUtf8());
+    QVERIFY(::mkdir((root + "/sub.txt").constData(), 0755) == 0);
+    FileDialog dialog(nullptr, FileDialog::Purpose::Open, types);
+    dialog.setType(2);
+    dialog.showFolder(FilePath(root));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    press(steps({Qt::CTRL | Qt::Key_H}));
+    const QMimeDatabase mime;
+    const QAbstractItemModel *rows = dialog.findChild<QTreeView *>(u"treeView"_s)->model();
+    QCOMPARE(rows->rowCount(), names.size() + 1);
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const QString name = rows->index(row, 0).data().toString();
+        const QString expected =
+            name == u"sub.txt"_s
+                ? mime.mimeTypeForName(u"inode/directory"_s).comment()
+                : mime.mimeTypeForFile(name, QMimeDatabase::MatchExtension).comment();
+        QCOMPARE(rows->index(row, 2).data().toString() + u" | "_s + name,
+                 expected + u" | "_s + name);
+    }
 }
 
 static RegisterTest<FileDialogTest> registerFileDialogTest;
