@@ -23,8 +23,11 @@ struct CommandLine
     QString misuse; // what is wrong, for Misused
 };
 
-CommandLine parseCommandLine(const QByteArrayList &arguments,
-                             const std::function<bool(const FilePath &)> &exists = fileExists);
+CommandLine parseCommandLine(
+    const QByteArrayList &arguments,
+    const std::function<bool(const FilePath &)> &exists = [](const FilePath &path) {
+        return fileExists(path, Links::Followed);
+    });
 
 // The texts printed for --help and --version, and for a misused command line.
 QString commandLineHelp();

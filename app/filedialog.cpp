@@ -78,12 +78,6 @@ bool isFile(const FilePath &path)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool exists(const FilePath &path)
-{
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
-
 std::optional<FilePath> canonical(const FilePath &path)
 {
     char resolved[PATH_MAX];
@@ -106,7 +100,7 @@ int renameWithoutReplacing(const FilePath &from, const FilePath &to)
     if (errno != EINVAL && errno != ENOSYS)
         return errno;
     // A file system that cannot rename so: look first.
-    if (exists(to))
+    if (fileExists(to, Links::Kept))
         return EEXIST;
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
@@ -547,7 +541,7 @@ void FileDialog::makeFolder()
 {
     const QString base = qtText("New Folder");
     QString name = base;
-    for (int number = 2; exists(m_folder.child(name.toUtf8())); ++number)
+    for (int number = 2; fileExists(m_folder.child(name.toUtf8()), Links::Kept); ++number)
         name = base + QString::number(number);
     const FilePath path = m_folder.child(name.toUtf8());
     if (mkdir(path.c_str(), 0777) != 0) {
@@ -734,9 +728,10 @@ void FileDialog::accept()
     }
     // A name without an extension gets ".txt", unless it is a file that is there already
     // and the user opens it.
-    if (!path.fileName().contains('.') && !(m_purpose == Purpose::Open && exists(path)))
+    if (!path.fileName().contains('.') &&
+        !(m_purpose == Purpose::Open && fileExists(path, Links::Kept)))
         path = FilePath(path.native() + ".txt");
-    if (m_purpose == Purpose::Save && exists(path)) {
+    if (m_purpose == Purpose::Save && fileExists(path, Links::Kept)) {
         const QString question = qtText("%1 already exists.\nDo you want to replace it?")
                                      .arg(FilePath::shownName(path.fileName()));
         if (m_ask(this, {windowTitle(), question, Question::Buttons::YesNo,

@@ -165,10 +165,10 @@ QList<FilePath> localFilesOfUriList(QByteArrayView list)
     return files;
 }
 
-bool fileExists(const FilePath &path)
+bool fileExists(const FilePath &path, Links links)
 {
     struct stat st;
-    return stat(path.c_str(), &st) == 0;
+    return (links == Links::Followed ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) == 0;
 }
 
 bool readFileBytes(const FilePath &path, std::optional<QByteArray> *bytes)

@@ -93,8 +93,11 @@ struct FileStamp
 // The stamp of the file at `path` (after its links), or nothing when there is none.
 std::optional<FileStamp> stampOf(const FilePath &path);
 
-// Whether something is at `path` (after its links).
-bool fileExists(const FilePath &path);
+// Whether something is at `path`: what its links lead to (Links::Followed), or the entry
+// itself, a link that leads nowhere too (Links::Kept), as a new entry of that name would
+// find it taken.
+enum class Links { Followed, Kept };
+bool fileExists(const FilePath &path, Links links);
 
 // The whole file at `path` in `bytes`, or nothing there when it is missing; false when it
 // exists but cannot be read as a plain file (a folder, a device, no permission).

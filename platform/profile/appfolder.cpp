@@ -89,7 +89,7 @@ bool isFileOrMissing(const QString &path)
 // replaced.
 void startFrom(const QString &preset, const QString &file)
 {
-    if (fileExists(FilePath::fromText(file)))
+    if (fileExists(FilePath::fromText(file), Links::Followed))
         return;
     std::optional<QByteArray> bytes;
     if (readFileBytes(FilePath::fromText(preset), &bytes) && bytes)

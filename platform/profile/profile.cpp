@@ -576,6 +576,6 @@ QString profileCharactersNotKept(const QString &file, const QString &value)
 bool createProfileFile(const QString &file, const QByteArray &bytes)
 {
     const FileLock lock(lockPathOf(file), lockPatience);
-    return !fileExists(FilePath::fromText(file)) &&
+    return !fileExists(FilePath::fromText(file), Links::Followed) &&
            !writeFileAtomically(FilePath::fromText(file), bytes).failed();
 }
