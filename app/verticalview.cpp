@@ -3,6 +3,7 @@
 #include "app/textbox.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QGlyphRun>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -720,6 +721,12 @@ void VerticalView::wheelEvent(QWheelEvent *event)
     if (steps != 0)
         scrollColumns(steps);
     event->accept();
+}
+
+// The box's own menu, acting on the box's selection.
+void VerticalView::contextMenuEvent(QContextMenuEvent *event)
+{
+    QCoreApplication::sendEvent(&m_box, event);
 }
 
 void VerticalView::focusInEvent(QFocusEvent *event)

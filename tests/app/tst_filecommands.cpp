@@ -667,6 +667,7 @@ void FileCommandsTest::newGivesAnEmptyDocument()
     DocumentSession session(Ini(folder.path()), FilePath::fromText(path), user.prompts());
     MainWindow *first = session.window();
     first->textBox()->setAlignment(EditBox::Alignment::Center);
+    run(*first, "mnuVvertical");
     run(*first, "mnuFileNew");
     QVERIFY(user.asked.isEmpty());
 
@@ -677,6 +678,9 @@ void FileCommandsTest::newGivesAnEmptyDocument()
     QCOMPARE(fresh->findChild<QLabel *>(u"txtlong"_s)->text(), u"0"_s);
     QVERIFY(!fresh->textBox()->isModified());
     QCOMPARE(fresh->textBox()->document()->defaultTextOption().alignment(), Qt::AlignLeft);
+    // The View menu's choices last for the run of one document: New shows it horizontally.
+    QVERIFY(!fresh->verticalView());
+    QVERIFY(!fresh->findChild<QAction *>(u"mnuVvertical"_s)->isChecked());
     QVERIFY(fresh->isVisible());
     QCOMPARE(fileContents(path), QByteArray("start"));
 }

@@ -158,10 +158,18 @@ class InputMethod(unittest.TestCase):
         self.assertEqual(s.wait_for_exit(timeout=10), 0)
 
     def test_compose_convert_commit_cancel_undo(self):
+        self.compose_convert_commit_cancel_undo(vertical=False)
+
+    def test_compose_convert_commit_cancel_undo_in_the_vertical_view(self):
+        self.compose_convert_commit_cancel_undo(vertical=True)
+
+    def compose_convert_commit_cancel_undo(self, vertical):
         s = self.session
         s.write("doc.txt", b"")
         window = s.start(s.path("doc.txt"))
         s.focus(window)
+        if vertical:
+            s.keys("alt+v", "t")  # 縦書き
         time.sleep(1)  # the input context connects to IBus
 
         # Saving ends the last line with CR LF where it has no line end.
