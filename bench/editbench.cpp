@@ -15,6 +15,7 @@
 #include "aids/compose.h"
 #include "app/mainwindow.h"
 #include "app/textbox.h"
+#include "app/verticalview.h"
 #include "bench/barebox.h"
 #include "readme/w_rm.h"
 
@@ -504,6 +505,68 @@ void addAids()
     }
 }
 
+// The vertical view beside the horizontal one: the same document window, once with its
+// edit box and once with 縦書き on, which the set-up shows before anything is measured.
+struct Horizontal : Tessera
+{
+    QWidget *view() { return &box; }
+    QWidget *viewport() { return box.viewport(); }
+};
+
+struct Vertical : Tessera
+{
+    Vertical()
+    {
+        run("mnuVvertical");
+        paintPending();
+    }
+    QWidget *view() { return window.verticalView(); }
+    QWidget *viewport() { return window.verticalView()->viewport(); }
+};
+
+template <typename Setup, typename Act>
+void addBothViews(const std::string &name, Setup setup, Act act)
+{
+    addSide<Horizontal>(
+        name + "/horizontal", [setup](Horizontal &t) { setup(t, t.view()); },
+        [act](Horizontal &t) { act(t, t.view(), t.viewport()); });
+    addSide<Vertical>(
+        name + "/vertical", [setup](Vertical &t) { setup(t, t.view()); },
+        [act](Vertical &t) { act(t, t.view(), t.viewport()); });
+}
+
+void addVerticalView()
+{
+    for (const qsizetype bytes : {0, 57000, 1'000'000}) {
+        addBothViews(
+            "vertical/type/" + std::to_string(bytes),
+            [bytes](Tessera &t, QWidget *) { prepareTessera(t, bytes, History::None); },
+            [](Tessera &, QWidget *view, QWidget *) { QTest::keyClick(view, Qt::Key_A); });
+    }
+    addBothViews(
+        "vertical/open/57000", [](Tessera &, QWidget *) { sampleFile(0); },
+        [](Tessera &t, QWidget *, QWidget *) {
+            // Bound to the file as Open binds it, so that activation finds it unchanged.
+            const FilePath file = FilePath::fromText(sampleFile(0));
+            t.window.setDocumentPath(file);
+            t.window.ReadDocumentFile(file);
+        });
+    const auto atTop = [](Tessera &t, QWidget *) {
+        prepareTessera(t, 57000, History::None);
+        t.box.setSelection(0, 0);
+        paintPending();
+    };
+    addBothViews("vertical/repaint/57000", atTop,
+                 [](Tessera &, QWidget *, QWidget *viewport) { viewport->repaint(); });
+    addBothViews("vertical/scroll/57000", atTop, [](Tessera &t, QWidget *view, QWidget *) {
+        for (int page = 0; page < 100000 && !t.box.textCursor().atEnd(); ++page) {
+            QTest::keyClick(view, Qt::Key_PageDown);
+            paintPending();
+        }
+        require(t.box.textCursor().atEnd(), "scrolled to the end");
+    });
+}
+
 void registerFigures()
 {
     addReads();
@@ -512,6 +575,7 @@ void registerFigures()
     addHistorySteps();
     addSelectAllCutPaste();
     addAids();
+    addVerticalView();
 }
 
 int runInstructions(const QString &filter)

@@ -101,7 +101,8 @@ def actions_table(times, counts):
              "with a third Undo: tessera's Undo is one level deep, so the second one cuts again "
              "and the third brings the text back (the floor does Undo, Redo, Undo); the "
              "document window has no recovery journal here.", ""] + HEADER
-    figures = list(dict.fromkeys(n.rsplit("/", 1)[0] for n in counts))  # as registered
+    figures = list(dict.fromkeys(n.rsplit("/", 1)[0] for n in counts
+                                 if not n.startswith("vertical/")))  # as registered
     for figure in figures:
         ours, floor = counts[figure + "/tessera"], counts[figure + "/floor"]
         lines.append(row(describe(figure), ours, floor, times.get(figure + "/tessera", 0),
@@ -116,6 +117,31 @@ def actions_table(times, counts):
         lines.append(f"| ReadDocumentFile, {LINE_ENDS[document]} beside CR LF, instructions "
                      f"| {ours / 1e6:.3f} M | {crlf / 1e6:.3f} M | {ours / crlf:.2f} | ≤ 1.05 "
                      f"| {verdict(ours / crlf, 1.05)} |")
+    return lines
+
+
+VERTICAL = {"type": "typed character", "open": "first paint of a file opened",
+            "repaint": "full repaint", "scroll": "scrolling from top to bottom, screen by screen"}
+VERTICAL_GOALS = {"type": 1.25, "open": 1.0, "repaint": 1.0, "scroll": 1.25}
+
+
+def vertical_table(times, counts):
+    lines = ["## The vertical view", "",
+             "The same document window with 縦書き on beside it with the edit box showing the "
+             "document (the horizontal view), each action followed by its repaint. The first "
+             "paint is ReadDocumentFile of the 57000-byte CP932 file, from the read to the "
+             "painted frame; scrolling is Page Down from the top until the caret reaches the "
+             "end (the vertical view turns its pages left, the horizontal one down).", "",
+             "| figure | vertical (instructions) | horizontal | ratio | vertical (time) "
+             "| horizontal | ratio | goal | |",
+             "|---|---:|---:|---:|---:|---:|---:|---|---|"]
+    figures = list(dict.fromkeys(n.rsplit("/", 1)[0] for n in counts if n.startswith("vertical/")))
+    for figure in figures:
+        _, what, size = figure.split("/")
+        title = f"{VERTICAL[what]}, {SIZES[size]} document"
+        lines.append(row(title, counts[figure + "/vertical"], counts[figure + "/horizontal"],
+                         times.get(figure + "/vertical", 0), times.get(figure + "/horizontal", 0),
+                         "µs", VERTICAL_GOALS[what]))
     return lines
 
 
@@ -158,6 +184,7 @@ def main():
     lines = ["Machine: " + machine(), ""]
     lines += startup_table(startup) + [""]
     lines += actions_table(times, counts) + [""]
+    lines += vertical_table(times, counts) + [""]
     lines += memory_table(memory)
     print("\n".join(lines))
 
