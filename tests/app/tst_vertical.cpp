@@ -472,9 +472,14 @@ void VerticalTest::toggleChangesTheViewOnly()
     box->setDocumentText(u"縦に\r\n書く"_s);
     box->setModified(false);
     box->setSelection(1, 3);
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
     toggle->trigger();
     QVERIFY(toggle->isChecked());
     QVERIFY(window.verticalView()->isVisible());
+    // The keys go to the vertical view, which draws the caret.
+    QCOMPARE(QApplication::focusWidget(), window.verticalView());
     QCOMPARE(window.verticalView()->geometry(), box->geometry());
     QCOMPARE(box->text(), u"縦に\r\n書く"_s);
     QCOMPARE(box->selectionStart(), 1);
