@@ -293,7 +293,7 @@ void FindWindow::documentChanged()
 const SearchText &FindWindow::snapshot()
 {
     if (!m_text)
-        m_text = std::make_unique<SearchText>(m_box.text());
+        m_text = std::make_shared<const SearchText>(m_box.text());
     return *m_text;
 }
 
@@ -312,8 +312,9 @@ void FindWindow::startCount()
         showCount();
         return;
     }
-    // The count keeps its own copy, which an edit of the document does not touch.
-    m_countText = std::make_shared<const SearchText>(snapshot().text());
+    // The count holds on to the text it reads, which an edit of the document leaves be.
+    snapshot();
+    m_countText = m_text;
     showCount();
     m_countTimer->start();
 }

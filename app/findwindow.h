@@ -95,7 +95,8 @@ private:
     QLabel *lblCount = nullptr;
 
     std::shared_ptr<const TextSearch> m_search;
-    std::unique_ptr<SearchText> m_text; // the document as last searched; none once edited
+    // The document as last searched, and shared with the count; none once edited.
+    std::shared_ptr<const SearchText> m_text;
     TextSpan m_lastFound;
 
     // The count: the matches found so far in `m_countText`, and where it goes on from.
