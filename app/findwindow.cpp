@@ -456,10 +456,11 @@ void FindWindow::select(const TextSpan &match)
     showCount();
 }
 
-// Moves the window off the match, above it or else below it, when it covers it.
+// Moves the window off the match, above it or else below it, when it covers it; only the
+// edit box's own view of the text says where the match is.
 void FindWindow::keepClearOf(const TextSpan &match)
 {
-    if (!isVisible())
+    if (!isVisible() || !m_box.isVisible())
         return;
     QTextCursor start = m_box.textCursor();
     start.setPosition(std::min(start.anchor(), start.position()));
