@@ -7,9 +7,9 @@
 //   count/indexOf      QString::indexOf over the text, counting データ, no folding
 //   count/folded       TextSearch counting the word with every folding on (all three forms)
 //   count/window       the find window's own count of it, all its slices
-//   replace/bare       a bare QPlainTextEdit given the replaced text (setPlainText)
+//   replace/bare       a bare edit box (barebox.h) given the replaced text (setPlainText)
 //   replace/all        Replace All in the document window's find window, one edit
-//   key/bare           a key typed in a bare QPlainTextEdit holding the text, and the
+//   key/bare           a key typed in a bare edit box (barebox.h) holding the text, and the
 //                      events it leaves
 //   key/search         a key typed in the find window's search text over the document,
 //                      with the marks of the lines shown and the count's first slice
@@ -17,6 +17,7 @@
 #include "app/findwindow.h"
 #include "app/mainwindow.h"
 #include "app/textbox.h"
+#include "bench/barebox.h"
 #include "common/textsearch.h"
 
 #include <QApplication>
@@ -67,6 +68,13 @@ void settle()
     QCoreApplication::processEvents();
 }
 
+// Before a key is counted: whatever the figures before left for later is done.
+void settleAll()
+{
+    for (int pass = 0; pass < 5; ++pass)
+        settle();
+}
+
 // Each figure: what to do before each run (not measured), and the run.
 struct Figure
 {
@@ -91,8 +99,13 @@ struct Bench
     QTemporaryDir folder;
     QString text = documentText();
     QString replaced;
+    // The floors: bare edit boxes as the other benchmarks set them up.
+    QWidget bareWindow;
     QPlainTextEdit bare;
+    QLabel bareCount;
+    QWidget bareTypedWindow;
     QPlainTextEdit bareTyped;
+    QLabel bareTypedCount;
     std::unique_ptr<MainWindow> window;
     FindWindow *find = nullptr;
     QPlainTextEdit *searchField = nullptr;
@@ -103,11 +116,13 @@ struct Bench
         replaced = text;
         for (const QString &form : {u"データ"_s, u"ﾃﾞｰﾀ"_s, u"でーた"_s})
             replaced.replace(form, u"DATA"_s);
-        bare.setLineWrapMode(QPlainTextEdit::NoWrap);
+        // Not shown: a shown box lays out and paints what it was given at the next events,
+        // which would fall into the figures that follow.
+        setUpBareBox(bareWindow, bare, bareCount);
         bare.setPlainText(text);
-        bareTyped.setLineWrapMode(QPlainTextEdit::NoWrap);
+        setUpBareBox(bareTypedWindow, bareTyped, bareTypedCount);
         bareTyped.setPlainText(text);
-        bareTyped.show();
+        bareTypedWindow.show();
         bareTyped.moveCursor(QTextCursor::End);
         DocumentPrompts prompts;
         prompts.ask = [](QWidget *, const Question &) { return QMessageBox::Ok; };
@@ -164,7 +179,7 @@ struct Bench
                  if (typed)
                      QTest::keyClick(&bareTyped, Qt::Key_Backspace);
                  typed = false;
-                 settle();
+                 settleAll();
              },
              [this] {
                  typeKey(&bareTyped, u"タ"_s);
@@ -178,7 +193,7 @@ struct Bench
                  searchField->setPlainText(u"デー"_s);
                  searchField->moveCursor(QTextCursor::End);
                  find->finishCount();
-                 settle();
+                 settleAll();
              },
              [this] {
                  typeKey(searchField, u"タ"_s);
