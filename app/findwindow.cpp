@@ -370,12 +370,14 @@ QString FindWindow::countText() const
 void FindWindow::showCount()
 {
     if (!m_countSearch || m_countSearch->isEmpty() || !m_countSearch->isValid()) {
-        lblCount->setText(m_search && !m_search->isValid()
-                              ? Texts::invalidExpression.arg(m_search->errorOffset() + 1)
-                                    .arg(m_search->errorText())
-                              : QString());
+        // The fault in short, which the window's width holds; the whole of it beside.
+        const bool invalid = m_search && !m_search->isValid();
+        lblCount->setText(invalid ? Texts::invalidExpressionAt.arg(m_search->errorOffset() + 1)
+                                  : QString());
+        lblCount->setToolTip(invalid ? Texts::expressionFault(m_search->errorText()) : QString());
         return;
     }
+    lblCount->setToolTip(QString());
     if (!m_counted) {
         lblCount->setText(Texts::counting);
         return;
@@ -402,7 +404,8 @@ bool FindWindow::searchIsUsable()
         return false;
     }
     if (!m_search->isValid()) {
-        tell(Texts::invalidExpression.arg(m_search->errorOffset() + 1).arg(m_search->errorText()),
+        tell(Texts::invalidExpression.arg(m_search->errorOffset() + 1)
+                 .arg(Texts::expressionFault(m_search->errorText())),
              Question::Icon::Warning);
         return false;
     }

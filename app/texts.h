@@ -179,6 +179,30 @@ inline const QString notFound = u"\"%1\" が見つかりません。"_s;
 inline const QString replacedCount = u"%1 個の項目を置換しました。"_s;
 // %1: the position in the expression, %2 Qt's words for the fault.
 inline const QString invalidExpression = u"正規表現が正しくありません（%1 文字目）: %2"_s;
+inline const QString invalidExpressionAt = u"正規表現が正しくありません（%1 文字目）"_s;
+// Qt gives PCRE2's own words for the fault, in English only: the common ones in
+// Japanese, any other as it is.
+inline QString expressionFault(const QString &english)
+{
+    static const std::pair<const char *, const char16_t *> faults[] = {
+        {"missing closing parenthesis", u"「)」が足りません"},
+        {"unmatched closing parenthesis", u"対応する「(」のない「)」があります"},
+        {"missing terminating ] for character class", u"文字クラスの「]」がありません"},
+        {"quantifier does not follow a repeatable item", u"繰り返す対象のない量指定子があります"},
+        {"\\ at end of pattern", u"末尾が「\\」で終わっています"},
+        {"range out of order in character class", u"文字クラスの範囲が逆順です"},
+        {"numbers out of order in {} quantifier", u"{} の数が逆順です"},
+        {"number too big in {} quantifier", u"{} の数が大きすぎます"},
+        {"lookbehind assertion is not fixed length", u"後読みの長さが一定ではありません"},
+        {"reference to non-existent subpattern", u"存在しないグループを参照しています"},
+        {"unrecognized character follows \\", u"「\\」の後の文字が使えません"},
+    };
+    for (const auto &[words, japanese] : faults) {
+        if (english == QLatin1StringView(words))
+            return QString::fromUtf16(japanese);
+    }
+    return english;
+}
 inline const QString goToLineTitle = u"行へ移動"_s;
 inline const QString lineNumberCaption = u"行番号(&L):"_s;
 inline const QString invalidLineNumber = u"行番号には 1 以上の整数を入力してください。"_s;

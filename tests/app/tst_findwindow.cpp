@@ -227,9 +227,9 @@ void FindWindowTest::invalidExpressionSaysWhy()
     f.run("mnuEditFind");
     f.control<QCheckBox>("chkRegex")->setChecked(true);
     f.search(u"a(b"_s);
-    QVERIFY(f.find().countText().startsWith(u"正規表現が正しくありません"_s));
+    QCOMPARE(f.find().countText(), u"正規表現が正しくありません（4 文字目）"_s);
     f.click("cmdNext");
-    QVERIFY(f.lastMessage().startsWith(u"正規表現が正しくありません（4 文字目）"_s));
+    QCOMPARE(f.lastMessage(), u"正規表現が正しくありません（4 文字目）: 「)」が足りません"_s);
     QCOMPARE(f.selection(), (TextSpan{3, 0}));
     // An expression that matches the empty string moves on at every step.
     f.search(u"x*"_s);
