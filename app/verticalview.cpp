@@ -301,6 +301,7 @@ void VerticalView::setTop(Place place)
     m_top = place;
     updateScrollBar();
     viewport()->update();
+    updateMicroFocus(Qt::ImCursorRectangle);
 }
 
 void VerticalView::scrollColumns(int steps)
@@ -416,6 +417,8 @@ void VerticalView::onCaretMoved()
     viewport()->update(m_caretDrawn.toAlignedRect());
     m_caretDrawn = caretRectangle(caretPosition());
     viewport()->update(m_caretDrawn.toAlignedRect());
+    // The input method places its candidates by the caret.
+    updateMicroFocus(Qt::ImCursorRectangle);
 }
 
 void VerticalView::paintEvent(QPaintEvent *event)
@@ -533,6 +536,13 @@ void VerticalView::paintColumn(QPainter &painter, const Shown &shown, int select
             break;
         }
         }
+    }
+    // A selected line end shows as half a cell below the line's last column.
+    const int lineEnd = blockPosition + shown.block.length() - 1;
+    if (shown.column + 1 == int(line.columns.size()) && shown.block.next().isValid() &&
+        lineEnd >= selectionStart && lineEnd < selectionEnd) {
+        painter.fillRect(QRectF(centre - pitch() / 2, top + column.length, pitch(), em() / 2),
+                         colours.color(QPalette::Active, QPalette::Highlight));
     }
     drawRun(glyphs[0].data(), positions[0].data(), int(glyphs[0].size()), text);
     drawRun(glyphs[1].data(), positions[1].data(), int(glyphs[1].size()), selectedText);
@@ -657,6 +667,7 @@ void VerticalView::inputMethodEvent(QInputMethodEvent *event)
     m_laid.erase(m_box.textCursor().block().blockNumber());
     ensureCaretVisible();
     viewport()->update();
+    updateMicroFocus(Qt::ImCursorRectangle);
 }
 
 QVariant VerticalView::inputMethodQuery(Qt::InputMethodQuery query) const
@@ -669,9 +680,20 @@ QVariant VerticalView::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImAnchorRectangle: {
         const QTextCursor cursor = m_box.textCursor();
         const int at = query == Qt::ImCursorRectangle ? cursor.position() : cursor.anchor();
-        // The cell at the caret, so that the candidates stand beside it.
+        // The cell at the caret, or the composition's cells in the caret's column, so that
+        // the candidates open next to it without covering it.
         QRectF rect = caretRectangle(at);
         rect.setHeight(em());
+        const QTextBlock block = cursor.block();
+        const Laid &laid = laidOut(block);
+        if (laid.preeditAt >= 0 && !rect.isEmpty()) {
+            const VerticalColumn &column = laid.line.columns[placeOf(at).column];
+            const qreal top = margin() + alignmentShift(column);
+            const int from = std::max(laid.preeditAt, column.start);
+            const int to = std::min(laid.preeditAt + laid.preeditLength, column.end);
+            rect.setTop(std::floor(top + offsetIn(laid, column, from)));
+            rect.setBottom(std::ceil(top + offsetIn(laid, column, to)));
+        }
         return rect.translated(offset).toAlignedRect();
     }
     case Qt::ImFont:

@@ -436,8 +436,10 @@ void VerticalTest::inputMethodComposesAtTheCaret()
     const QRectF composing = f.view.caretRectangle(f.box.textCursor().position());
     QCOMPARE(composing.x(), before.x());
     QCOMPARE(composing.y(), before.y() + 4 * 20);
+    // The input method is told of the composition's cells, to open its candidates below.
     const QRect asked = f.view.inputMethodQuery(Qt::ImCursorRectangle).toRect();
-    QCOMPARE(asked.top(), int(composing.top()));
+    QCOMPARE(asked.top(), int(before.top()));
+    QCOMPARE(asked.top() + asked.height(), int(composing.top()));
     // Cancelled (Escape): nothing changes.
     send({}, {});
     QCOMPARE(f.box.text(), u"前後"_s);
@@ -489,6 +491,15 @@ void VerticalTest::toggleChangesTheViewOnly()
     const QRectF top = window.verticalView()->caretRectangle(0);
     window.findChild<QAction *>(u"mnuVtextR"_s)->trigger();
     QVERIFY(window.verticalView()->caretRectangle(0).top() > top.top());
+    // A selection made through the box (a find, a jump) is scrolled into view.
+    box->setDocumentText(QString(u"縦に書く\n"_s).repeated(400));
+    box->setSelection(box->characterCount() - 2, 1);
+    QVERIFY(!window.verticalView()->caretRectangle(box->textCursor().position()).isEmpty());
+    box->setSelection(0, 0);
+    QVERIFY(!window.verticalView()->caretRectangle(0).isEmpty());
+    box->setDocumentText(u"縦に\r\n書く"_s);
+    box->setModified(false);
+    box->setSelection(1, 3);
     toggle->trigger();
     QVERIFY(!window.verticalView()->isVisible());
     QVERIFY(box->isVisible());
