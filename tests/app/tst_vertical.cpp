@@ -383,7 +383,9 @@ void VerticalTest::sessionGivesTheSameDocumentInBothViews()
         Qt::CTRL | Qt::Key_Y,
         Qt::Key_Tab,
     };
-    const char *const aids[] = {"mnuEditFile", "mnuEditUndo", "mnuEditPaste", "mnuEditCut"};
+    const char *const aids[] = {"mnuEditFile",  "mnuEditUndo",   "mnuEditPaste",
+                                "mnuEditCut",   "mnuToolSpSnow", "mnuToolSpSea",
+                                "mnuTempMailn", "mnuTempMailr",  "mnuTempMailt"};
     QApplication::clipboard()->setText(u"貼り\n付け"_s);
     for (int step = 0; step < 300; ++step) {
         const int kind = random.bounded(10);
