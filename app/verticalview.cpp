@@ -32,6 +32,7 @@ struct VerticalView::Laid
     VerticalLine line;
     int preeditAt = -1; // in the block's offsets
     int preeditLength = 0;
+    std::vector<QTextLayout::FormatRange> marked; // of the composition, in the line's offsets
 
     int lineOffset(int blockOffset) const
     {
@@ -131,6 +132,11 @@ const VerticalView::Laid &VerticalView::laidOut(const QTextBlock &block) const
         laid.preeditAt = layout->preeditAreaPosition();
         laid.preeditLength = int(layout->preeditAreaText().size());
         laid.text.insert(laid.preeditAt, layout->preeditAreaText());
+        // The input method marks the segment being converted with a background.
+        for (const QTextLayout::FormatRange &range : layout->formats()) {
+            if (range.format.hasProperty(QTextFormat::BackgroundBrush))
+                laid.marked.push_back(range);
+        }
     }
     laid.line = layOutVerticalLine(laid.text, glyphs(), columnHeight());
     return m_laid.emplace(number, std::move(laid)).first->second;
@@ -480,6 +486,11 @@ void VerticalView::paintColumn(QPainter &painter, const Shown &shown, int select
         }
         const QColor &colour = selected ? selectedText : text;
         if (laid.inPreedit(cell.start)) {
+            for (const QTextLayout::FormatRange &range : laid.marked) {
+                if (cell.start >= range.start && cell.start < range.start + range.length)
+                    painter.fillRect(QRectF(centre - pitch() / 2, y, pitch(), cell.advance),
+                                     range.format.background());
+            }
             // The composition is underlined on the right, as vertical text is.
             painter.setPen(QPen(text, 1));
             const qreal x = centre + em() / 2 + 1.5;
