@@ -126,8 +126,10 @@ const VerticalView::Laid &VerticalView::laidOut(const QTextBlock &block) const
         m_laid.clear();
     Laid laid;
     laid.text = block.text();
-    // The composition shows in the caret's block, which is the box's own layout's.
-    const QTextLayout *layout = block.layout();
+    // The composition shows in the caret's block, in the box's own layout of it; other
+    // blocks are not asked for a layout, which the document would make for each.
+    const bool caretBlock = block.contains(caretPosition());
+    const QTextLayout *layout = caretBlock ? block.layout() : nullptr;
     if (layout && !layout->preeditAreaText().isEmpty()) {
         laid.preeditAt = layout->preeditAreaPosition();
         laid.preeditLength = int(layout->preeditAreaText().size());
