@@ -37,7 +37,7 @@ bool hangs(QChar c)
 bool mayNotStartColumn(QChar c)
 {
     static constexpr QStringView marks =
-        u"、。，．・：；？！゛゜ヽヾゝゞ々〻ー～…‥」』）〕］｝〉》】〙〗’”"
+        u"、。，．・：；？！゛゜ヽヾゝゞ々〻ー～〜…‥」』）〕］｝〉》】〙〗’”"
         u"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶ"
         u"ㇰㇱㇲㇳㇴㇵㇶㇷㇸㇹㇺㇻㇼㇽㇾㇿｧｨｩｪｫｬｭｮｯｰ､｡｣!?),.:;]}";
     return marks.contains(c);
