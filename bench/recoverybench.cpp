@@ -7,9 +7,11 @@
 //   recovery_bench --restore-times  JSON: median ns of each start-up figure
 //   recovery_bench --slow-disk      JSON: the longest action of a session, in ms, with
 //                                   syncs that take 1.5 s and with the system's own
-//   recovery_bench --stall-instructions  under callgrind: the first key after a save, a
-//                                   read and New, the whole text read, saved and
-//                                   journaled, and each round of a session of pastes
+//   recovery_bench --stall-instructions firstkey [LARGEST] | whole | rounds
+//                                   under callgrind: the first key after a save, a read
+//                                   and New (documents up to LARGEST bytes), the whole
+//                                   text read, saved and journaled, and each round of a
+//                                   session of pastes
 //   recovery_bench --stall-times    JSON: the same by the clock, the bare box beside
 // Figures are "type/<bytes>[-lf|-mixed]/<without|with>": a key typed on a line of its own
 // at the end of a document of that many bytes of Japanese text (CP932) with CR LF lines
@@ -34,8 +36,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLabel>
-#include <QPlainTextEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -388,7 +389,10 @@ struct Journaled
     {
         if (window)
             box().setModified(false);
-        window = std::make_unique<MainWindow>(Ini(scratch().path()), FilePath());
+        // A file read in part is told of without a box that waits for the user.
+        DocumentPrompts prompts;
+        prompts.ask = [](QWidget *, const Question &) { return QMessageBox::Ok; };
+        window = std::make_unique<MainWindow>(Ini(scratch().path()), FilePath(), prompts);
         window->keepRecoveryJournal(scratch().filePath(u"stall-journal"_s));
         window->show();
         box().setFocus();
@@ -413,6 +417,12 @@ struct Journaled
 };
 
 const char *const afters[] = {"save", "open", "new"};
+
+// A file is read up to its first 57000 bytes: reading a longer one is reading those.
+bool applies(const char *after, int bytes)
+{
+    return std::string_view(after) != "open" || bytes <= 57000;
+}
 
 // Puts `journaled` where its first key comes after `after`.
 void prepareFirstKey(Journaled &journaled, const char *after)
@@ -449,7 +459,8 @@ void setClip()
     QGuiApplication::clipboard()->setText(japaneseText(57000));
 }
 
-int countStallInstructions()
+// `part`: firstkey (up to `largest` bytes), whole or rounds.
+int countStallInstructions(const QString &part, int largest)
 {
     JournalSyncer::instance().setDelay(std::chrono::hours(1));
     const auto measure = [](const QString &name, const std::function<void()> &action) {
@@ -462,7 +473,11 @@ int countStallInstructions()
     };
     for (const Lines lines : {Lines::CrLf, Lines::Lf}) {
         for (const int bytes : stallSizes) {
+            if (part != u"firstkey" || bytes > largest)
+                break;
             for (const char *after : afters) {
+                if (!applies(after, bytes))
+                    continue;
                 Journaled journaled(bytes, lines);
                 prepareFirstKey(journaled, after);
                 measure(stallName((u"firstkey-"_s + QLatin1StringView(after)).toLatin1(), bytes,
@@ -478,6 +493,8 @@ int countStallInstructions()
     }
     // Whole-text work at two sizes, for its cost per character.
     for (const int bytes : {57000, 20'000'000}) {
+        if (part != u"whole")
+            break;
         Journaled journaled(bytes, Lines::CrLf);
         journaled.key();
         QString text;
@@ -492,6 +509,8 @@ int countStallInstructions()
     // The paste session, round by round, where the history once rebuilt the document.
     setClip();
     for (const Lines lines : {Lines::CrLf, Lines::Lf}) {
+        if (part != u"rounds")
+            break;
         constexpr int rounds = 60;
         Journaled journaled(1'000'000, lines);
         for (int round = 0; round < rounds; ++round) {
@@ -528,6 +547,8 @@ int measureStallTimes(int roundsWanted)
             std::map<QString, qint64> slowest;
             for (int repetition = 0; repetition < repetitions; ++repetition) {
                 for (const char *after : afters) {
+                    if (!applies(after, bytes))
+                        continue;
                     Journaled journaled(bytes, lines);
                     prepareFirstKey(journaled, after);
                     QElapsedTimer clock;
@@ -587,8 +608,9 @@ int main(int argc, char **argv)
         return measureRestoreTimes(argc > 2 ? std::atoi(argv[2]) : 9);
     if (mode == u"--slow-disk")
         return measureSlowDisk();
-    if (mode == u"--stall-instructions")
-        return countStallInstructions();
+    if (mode == u"--stall-instructions" && argc > 2)
+        return countStallInstructions(QString::fromLatin1(argv[2]),
+                                      argc > 3 ? std::atoi(argv[3]) : 20'000'000);
     if (mode == u"--stall-times")
         return measureStallTimes(argc > 2 ? std::atoi(argv[2]) : 1000);
     qWarning("usage: recovery_bench --instructions | --times | --restore-times [RUNS] | "
