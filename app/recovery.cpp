@@ -3,7 +3,6 @@
 #include "app/textbox.h"
 #include "app/texts.h"
 
-#include <QCoreApplication>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -22,7 +21,10 @@ DocumentRecovery::DocumentRecovery(TextBox &box, StateFunction state, const QStr
     // from here on.
     m_journal.followText(box.text());
     connect(&box, &TextBox::edited, this, &DocumentRecovery::onEdited);
-    prepareSoon();
+    m_prepareTimer.setSingleShot(true);
+    connect(&m_prepareTimer, &QTimer::timeout, this, &DocumentRecovery::prepareAhead);
+    // Once the window is up: a start-up does not wait for the snapshot's thread.
+    prepareSoon(std::chrono::milliseconds(250));
 }
 
 void DocumentRecovery::discard()
@@ -56,23 +58,25 @@ void DocumentRecovery::journalNow()
 // The next journal's snapshot is written in the background while the user reads the
 // document, so that the first change after a save, a New or an Open waits for nothing;
 // it is begun once the window has settled what it knows of the document.
-void DocumentRecovery::prepareSoon()
+void DocumentRecovery::prepareSoon(std::chrono::milliseconds delay)
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_failed || m_journal.isOpen() || m_journal.isPreparing())
-                return;
-            // A failure is told at the first change, which tries again.
-            m_prepared = m_state();
-            m_journal.prepare(m_prepared);
-        },
-        Qt::QueuedConnection);
+    m_prepareTimer.start(delay);
+}
+
+void DocumentRecovery::prepareAhead()
+{
+    m_prepareTimer.stop();
+    if (m_failed || m_journal.isOpen() || m_journal.isPreparing())
+        return;
+    // A failure is told at the first change, which tries again.
+    m_prepared = m_state();
+    m_journal.prepare(m_prepared);
 }
 
 void DocumentRecovery::waitUntilPrepared()
 {
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    if (m_prepareTimer.isActive())
+        prepareAhead();
     m_journal.waitUntilPrepared();
 }
 

@@ -4,7 +4,9 @@
 #include "platform/journal/recoveryjournal.h"
 
 #include <QObject>
+#include <QTimer>
 
+#include <chrono>
 #include <functional>
 
 class TextBox;
@@ -43,7 +45,8 @@ signals:
 
 private:
     void onEdited(const TextEdit &edit);
-    void prepareSoon();
+    void prepareSoon(std::chrono::milliseconds delay = std::chrono::milliseconds(0));
+    void prepareAhead();
     void fail();
     // An untitled document typed into and emptied again holds nothing to restore.
     void dropIfEmptyUntitled();
@@ -51,7 +54,8 @@ private:
     StateFunction m_state;
     RecoveryJournal m_journal;
     JournalState m_prepared; // what the journal's file prepared holds besides the text
-    qint64 m_units = 0;      // the length of the text as the box told it
+    QTimer m_prepareTimer;
+    qint64 m_units = 0; // the length of the text as the box told it
     bool m_loading = false;
     bool m_failed = false;
 };
