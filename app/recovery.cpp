@@ -109,7 +109,7 @@ void DocumentRecovery::onEdited(const TextEdit &edit)
         fail();
         return;
     }
-    if (m_journal.wantsSnapshot() && !m_journal.prepare(m_state())) {
+    if (m_journal.wantsNextFile() && !m_journal.prepare(m_state())) {
         fail();
         return;
     }

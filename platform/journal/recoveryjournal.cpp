@@ -300,6 +300,12 @@ bool RecoveryJournal::append(const QByteArray &bytes)
     return true;
 }
 
+bool RecoveryJournal::wantsNextFile() const
+{
+    return m_file && !isPreparing() &&
+           2 * m_editBytes > std::max(m_snapshotBytes, JournalFormat::editAllowance);
+}
+
 bool RecoveryJournal::wantsSnapshot() const
 {
     return m_file && !isPreparing() &&

@@ -60,6 +60,9 @@ public:
     void waitUntilPrepared() { m_copy.waitUntilWritten(); }
     // The edits outweigh the snapshot: a new generation would be smaller.
     bool wantsSnapshot() const;
+    // The edits outweigh half the snapshot: a next file prepared now takes over in the
+    // background before they outweigh it all and the writer would have to wait for it.
+    bool wantsNextFile() const;
     // Deletes the journal's files now.
     void remove();
     // Stops writing and lets the files go: they stay for the next start.
