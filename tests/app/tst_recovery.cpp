@@ -1,6 +1,7 @@
 #include "scripteduser.h"
 #include "tests.h"
 
+#include "app/findwindow.h"
 #include "app/leftoverjournals.h"
 #include "app/recovery.h"
 #include "app/texts.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -138,6 +140,18 @@ void RecoveryTest::journalFollowsEveryEdit_data()
         w.textBox()->setSelection(1, 6);
         run(w, "mnuEditCut");
     });
+    QTest::newRow("replace all, undo and replace in the find window")
+        << "ab\ncd\r\nab\rab"_ba << Action([](MainWindow &w) {
+               run(w, "mnuEditReplace");
+               FindWindow &find = *w.findWindow();
+               find.findChild<QPlainTextEdit *>(u"txtFind"_s)->setPlainText(u"AB"_s);
+               find.findChild<QPlainTextEdit *>(u"txtReplace"_s)->setPlainText(u"x\ny"_s);
+               find.replaceAll();
+               run(w, "mnuEditUndo");
+               w.textBox()->setSelection(0, 0);
+               find.replaceNext(); // finds the first
+               find.replaceNext(); // replaces it
+           });
     QTest::newRow("undecodable bytes kept")
         << "\x82\xa0ok\x81\n\xff"_ba << Action([](MainWindow &w) {
                w.textBox()->setSelection(4, 0);
