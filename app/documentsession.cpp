@@ -1,7 +1,10 @@
 #include "documentsession.h"
 
+#include "app/findwindow.h"
+
 DocumentSession::DocumentSession(Ini ini, FilePath argumentText, DocumentPrompts prompts)
-    : m_ini(std::move(ini)), m_prompts(std::move(prompts))
+    : m_ini(std::move(ini)), m_prompts(std::move(prompts)),
+      m_findMemory(std::make_shared<FindMemory>())
 {
     open(argumentText);
 }
@@ -14,6 +17,7 @@ DocumentSession::~DocumentSession()
 void DocumentSession::open(const FilePath &argumentText)
 {
     m_window = new MainWindow(m_ini, argumentText, m_prompts);
+    m_window->shareFindMemory(m_findMemory);
     m_window->setAttribute(Qt::WA_DeleteOnClose);
     if (!m_recoveryFolder.isEmpty())
         m_window->keepRecoveryJournal(m_recoveryFolder);

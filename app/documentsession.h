@@ -31,4 +31,6 @@ private:
     DocumentPrompts m_prompts;
     QPointer<MainWindow> m_window;
     QString m_recoveryFolder; // empty: no journal
+    // The find window's text and options, which every window of the run starts from.
+    std::shared_ptr<FindMemory> m_findMemory;
 };

@@ -89,13 +89,18 @@ QWidget *MainWindow::documentView() const
 FindWindow *MainWindow::findWindow()
 {
     if (!m_find) {
-        m_find = new FindWindow(*Text, m_prompts.ask, this);
+        m_find = new FindWindow(*Text, m_prompts.ask, this, m_findMemory);
         // The window's keys work in the find window too.
         for (const char *name :
              {"mnuEditFind", "mnuEditFindNext", "mnuEditFindPrev", "mnuEditReplace", "mnuEditGoto"})
             m_find->addAction(item(name));
     }
     return m_find;
+}
+
+void MainWindow::shareFindMemory(std::shared_ptr<FindMemory> memory)
+{
+    m_findMemory = std::move(memory);
 }
 
 void MainWindow::goToLine()

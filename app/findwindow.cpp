@@ -94,11 +94,14 @@ private:
 
 } // namespace
 
-FindWindow::FindWindow(TextBox &box, AskFunction ask, QWidget *parent)
-    : QDialog(parent), m_box(box), m_ask(std::move(ask))
+FindWindow::FindWindow(TextBox &box, AskFunction ask, QWidget *parent,
+                       std::shared_ptr<FindMemory> memory)
+    : QDialog(parent), m_box(box), m_ask(std::move(ask)),
+      m_memory(memory ? std::move(memory) : std::make_shared<FindMemory>())
 {
     setObjectName(QStringLiteral("FindWindow"));
     createControls();
+    recall();
     m_countTimer = new QTimer(this);
     m_countTimer->setInterval(0);
     connect(m_countTimer, &QTimer::timeout, this, &FindWindow::countSlice);
@@ -194,6 +197,27 @@ void FindWindow::createControls()
 
     nameControlsByTheirLabels(*this);
     connect(txtFind, &QPlainTextEdit::textChanged, this, &FindWindow::searchChanged);
+}
+
+void FindWindow::recall()
+{
+    const FindMemory memory = *m_memory; // setting each control remembers the rest anew
+    txtFind->setPlainText(memory.search);
+    txtReplace->setPlainText(memory.replacement);
+    chkCase->setChecked(memory.options.matchCase);
+    chkWidth->setChecked(memory.options.matchWidth);
+    chkKana->setChecked(memory.options.matchKana);
+    chkRegex->setChecked(memory.options.regularExpression);
+    chkWrap->setChecked(memory.wrap);
+    for (QCheckBox *box : {chkCase, chkWidth, chkKana, chkRegex, chkWrap})
+        connect(box, &QCheckBox::toggled, this, &FindWindow::remember);
+    connect(txtFind, &QPlainTextEdit::textChanged, this, &FindWindow::remember);
+    connect(txtReplace, &QPlainTextEdit::textChanged, this, &FindWindow::remember);
+}
+
+void FindWindow::remember()
+{
+    *m_memory = {pattern(), txtReplace->toPlainText(), options(), chkWrap->isChecked()};
 }
 
 void FindWindow::setForm(Form form)

@@ -16,6 +16,16 @@ class QPushButton;
 class QTimer;
 class TextBox;
 
+// What the find window holds for the rest of the run, also across the document windows
+// that New puts in the place of one another.
+struct FindMemory
+{
+    QString search;
+    QString replacement;
+    SearchOptions options;
+    bool wrap = true;
+};
+
 // The document window's find window, modeless, in two forms: 検索 finds, 置換 also
 // replaces. It lives as long as the document window, so that its search text and options
 // are kept for the run. While it shows, every match in the lines the edit box shows is
@@ -28,7 +38,9 @@ class FindWindow final : public QDialog
 public:
     enum class Form { Find, Replace };
 
-    FindWindow(TextBox &box, AskFunction ask, QWidget *parent = nullptr);
+    // Starts as `memory` says and keeps it up to date; without one, as at a first start.
+    FindWindow(TextBox &box, AskFunction ask, QWidget *parent = nullptr,
+               std::shared_ptr<FindMemory> memory = {});
     ~FindWindow() override;
 
     // Shows the window in `form`, its search text the selection's first line when there
@@ -55,6 +67,8 @@ protected:
 
 private:
     void createControls();
+    void recall();
+    void remember();
     void setForm(Form form);
     SearchOptions options() const;
     QString pattern() const;
@@ -76,6 +90,7 @@ private:
 
     TextBox &m_box;
     AskFunction m_ask;
+    std::shared_ptr<FindMemory> m_memory;
     Form m_form = Form::Find;
 
     QLabel *lblFind = nullptr;

@@ -9,8 +9,11 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
 class DocumentRecovery;
 class FindWindow;
+struct FindMemory;
 class QLabel;
 class ReadmeCommand;
 class TextBox;
@@ -47,6 +50,8 @@ public:
     VerticalView *verticalView() const { return m_vertical; }
     // The find window, made at its first use and kept for the run.
     FindWindow *findWindow();
+    // The find window's text and options, shared with the windows of the same run.
+    void shareFindMemory(std::shared_ptr<FindMemory> memory);
     // The caption of `title`: the document's path as it is shown.
     QString documentPath() const;
     // The file the document is bound to, byte for byte.
@@ -156,6 +161,7 @@ private:
     ReadmeCommand *m_readme = nullptr;
     DocumentRecovery *m_recovery = nullptr;
     FindWindow *m_find = nullptr;
+    std::shared_ptr<FindMemory> m_findMemory;
 
     TextBox *Text = nullptr;
     VerticalView *m_vertical = nullptr; // made when first shown

@@ -176,6 +176,7 @@ class FindWindowTest : public QObject
 private slots:
     void editMenuEndsWithFindItems();
     void windowStartsFromTheSelection();
+    void searchIsKeptForTheRun();
     void findsOnAndRoundWithTheCount();
     void everyShownMatchIsMarked();
     void countGoesOnAcrossSlices_data();

@@ -2,6 +2,7 @@
 // go-to-line dialog, on the document window's own edit box.
 #include "tests.h"
 
+#include "app/documentsession.h"
 #include "app/findwindow.h"
 #include "app/gotoline.h"
 #include "app/mainwindow.h"
@@ -127,6 +128,32 @@ void FindWindowTest::windowStartsFromTheSelection()
     QVERIFY(f.control<QPushButton>("cmdReplaceAll")->isVisible());
     QCOMPARE(f.control<QPlainTextEdit>("txtFind")->toPlainText(), u"データ"_s);
     QVERIFY(f.control<QCheckBox>("chkKana")->isChecked());
+}
+
+void FindWindowTest::searchIsKeptForTheRun()
+{
+    QTemporaryDir folder;
+    DocumentSession session(Ini(folder.path()), FilePath(),
+                            {[](QWidget *, const Question &) { return QMessageBox::No; }, {}});
+    MainWindow *first = session.window();
+    first->findChild<QAction *>(u"mnuEditReplace"_s)->trigger();
+    FindWindow &find = *first->findWindow();
+    find.findChild<QPlainTextEdit *>(u"txtFind"_s)->setPlainText(u"で.た"_s);
+    find.findChild<QPlainTextEdit *>(u"txtReplace"_s)->setPlainText(u"DATA"_s);
+    find.findChild<QCheckBox *>(u"chkRegex"_s)->setChecked(true);
+    find.findChild<QCheckBox *>(u"chkWrap"_s)->setChecked(false);
+    first->findChild<QAction *>(u"mnuFileNew"_s)->trigger();
+    MainWindow *second = session.window();
+    QVERIFY(second != first);
+    second->textBox()->setDocumentText(u"データ"_s);
+    second->textBox()->setSelection(0, 0);
+    second->findChild<QAction *>(u"mnuEditFindNext"_s)->trigger();
+    QCOMPARE(second->textBox()->selectionLength(), 3);
+    FindWindow &again = *second->findWindow();
+    QCOMPARE(again.findChild<QPlainTextEdit *>(u"txtReplace"_s)->toPlainText(), u"DATA"_s);
+    QVERIFY(again.findChild<QCheckBox *>(u"chkRegex"_s)->isChecked());
+    QVERIFY(!again.findChild<QCheckBox *>(u"chkWrap"_s)->isChecked());
+    second->textBox()->setModified(false);
 }
 
 void FindWindowTest::findsOnAndRoundWithTheCount()
