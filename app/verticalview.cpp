@@ -15,7 +15,9 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -63,10 +65,8 @@ VerticalView::VerticalView(TextBox &box, QWidget *parent) : QAbstractScrollArea(
     horizontalScrollBar()->setInvertedAppearance(true);
     horizontalScrollBar()->setInvertedControls(true);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (m_settingScrollBar || value == m_top.block)
-            return;
-        m_top = {value, 0};
-        viewport()->update();
+        if (!m_settingScrollBar)
+            scrollTo(value);
     });
     connect(&box, &TextBox::contentsChanged, this, &VerticalView::onContentsChanged);
     connect(&box, &QPlainTextEdit::cursorPositionChanged, this, &VerticalView::onCaretMoved);
@@ -141,6 +141,7 @@ const VerticalView::Laid &VerticalView::laidOut(const QTextBlock &block) const
         }
     }
     laid.line = layOutVerticalLine(laid.text, glyphs(), columnHeight());
+    noteColumns(number, int(laid.line.columns.size()));
     return m_laid.emplace(number, std::move(laid)).first->second;
 }
 
@@ -306,6 +307,8 @@ void VerticalView::setTop(Place place)
 {
     if (place == m_top)
         return;
+    if (place.block != m_top.block)
+        m_columnsBeforeTop.reset();
     m_top = place;
     updateScrollBar();
     viewport()->update();
@@ -324,12 +327,108 @@ void VerticalView::scrollColumns(int steps)
 void VerticalView::updateScrollBar()
 {
     const QScopedValueRollback setting(m_settingScrollBar, true);
+    m_scrollBarStale = false;
+    if (int(m_columns.size()) != m_box.document()->blockCount())
+        countColumns();
     QScrollBar *bar = horizontalScrollBar();
     const int visible = std::max(1, int((viewport()->width() - margin()) / pitch()));
-    bar->setRange(0, m_box.document()->blockCount() - 1);
+    const qint64 top = columnsBefore(m_top.block) + m_top.column;
+    bar->setRange(0, int(std::clamp<qint64>(m_totalColumns - visible, top, INT_MAX)));
     bar->setPageStep(visible);
     bar->setSingleStep(1);
-    bar->setValue(m_top.block);
+    bar->setValue(int(std::min<qint64>(top, INT_MAX)));
+}
+
+int VerticalView::estimatedColumns(const QTextBlock &block) const
+{
+    const qreal height = std::max(columnHeight(), em());
+    return std::max(1, int(std::ceil((block.length() - 1) * em() / height)));
+}
+
+void VerticalView::countColumns()
+{
+    m_columns.clear();
+    m_columns.reserve(std::size_t(m_box.document()->blockCount()));
+    m_totalColumns = 0;
+    for (QTextBlock block = m_box.document()->begin(); block.isValid(); block = block.next()) {
+        const auto laid = m_laid.find(block.blockNumber());
+        m_columns.push_back(laid != m_laid.end() ? int(laid->second.line.columns.size())
+                                                 : estimatedColumns(block));
+        m_totalColumns += m_columns.back();
+    }
+    m_columnsBeforeTop.reset();
+}
+
+// Blocks `first` to `last` are new or changed, `addedBlocks` more than there were.
+void VerticalView::recountColumns(int first, int last, int addedBlocks)
+{
+    if (int(m_columns.size()) + addedBlocks != m_box.document()->blockCount() ||
+        last - addedBlocks >= int(m_columns.size())) {
+        countColumns();
+        return;
+    }
+    const auto begin = m_columns.begin() + first;
+    const auto end = m_columns.begin() + (last - addedBlocks + 1);
+    for (auto it = begin; it != end; ++it)
+        m_totalColumns -= *it;
+    // Typing changes one line's count in place; a line break inserts or erases counts.
+    if (addedBlocks > 0)
+        m_columns.insert(end, std::size_t(addedBlocks), 0);
+    else if (addedBlocks < 0)
+        m_columns.erase(end + addedBlocks, end);
+    QTextBlock block = m_box.document()->findBlockByNumber(first);
+    for (int number = first; number <= last; ++number, block = block.next()) {
+        m_columns[std::size_t(number)] = estimatedColumns(block);
+        m_totalColumns += m_columns[std::size_t(number)];
+    }
+    if (first < m_top.block)
+        m_columnsBeforeTop.reset();
+    m_scrollBarStale = true;
+}
+
+// A block laid out: its columns replace the estimate.
+void VerticalView::noteColumns(int block, int columns) const
+{
+    if (block >= int(m_columns.size()) || m_columns[block] == columns)
+        return;
+    const int change = columns - m_columns[block];
+    m_columns[block] = columns;
+    m_totalColumns += change;
+    if (block < m_top.block && m_columnsBeforeTop)
+        *m_columnsBeforeTop += change;
+    m_scrollBarStale = true;
+}
+
+qint64 VerticalView::columnsBefore(int block) const
+{
+    if (block == m_top.block && m_columnsBeforeTop)
+        return *m_columnsBeforeTop;
+    const int end = std::min(block, int(m_columns.size()));
+    const qint64 before = std::accumulate(m_columns.begin(), m_columns.begin() + end, qint64(0));
+    if (block == m_top.block)
+        m_columnsBeforeTop = before;
+    return before;
+}
+
+// The scroll bar was moved to show `column` first.
+void VerticalView::scrollTo(int column)
+{
+    if (int(m_columns.size()) != m_box.document()->blockCount())
+        countColumns();
+    qint64 before = 0;
+    int block = 0;
+    const int last = int(m_columns.size()) - 1;
+    while (block < last && before + m_columns[block] <= column)
+        before += m_columns[block++];
+    const QTextBlock shown = m_box.document()->findBlockByNumber(block);
+    const int columns = int(laidOut(shown).line.columns.size());
+    const Place place{block, int(std::clamp<qint64>(column - before, 0, columns - 1))};
+    if (place == m_top)
+        return;
+    m_top = place;
+    m_columnsBeforeTop.reset();
+    viewport()->update();
+    updateMicroFocus(Qt::ImCursorRectangle);
 }
 
 void VerticalView::ensureCaretVisible()
@@ -355,6 +454,7 @@ void VerticalView::refresh()
     m_blockCount = m_box.document()->blockCount();
     m_top.block = std::clamp(m_top.block, 0, m_blockCount - 1);
     m_top.column = 0;
+    countColumns();
     updateScrollBar();
     ensureCaretVisible();
     viewport()->update();
@@ -369,6 +469,11 @@ void VerticalView::onContentsChanged(int position, int /*removed*/, int added)
         m_blockCount = count;
         return;
     }
+    const QTextBlock first = document->findBlock(position);
+    QTextBlock last = document->findBlock(position + added);
+    if (!last.isValid())
+        last = document->lastBlock();
+    recountColumns(first.blockNumber(), last.blockNumber(), count - m_blockCount);
     if (count != m_blockCount) {
         m_laid.clear();
         m_blockCount = count;
@@ -380,10 +485,6 @@ void VerticalView::onContentsChanged(int position, int /*removed*/, int added)
         return;
     }
     // Within one line: where its column count stays, only its columns are drawn again.
-    const QTextBlock first = document->findBlock(position);
-    QTextBlock last = document->findBlock(position + added);
-    if (!last.isValid())
-        last = document->lastBlock();
     bool sameColumns = first == last;
     for (int number = first.blockNumber(); number <= last.blockNumber(); ++number) {
         const auto found = m_laid.find(number);
@@ -405,6 +506,8 @@ void VerticalView::onContentsChanged(int position, int /*removed*/, int added)
             right = std::max(right, shown.right + margin());
         }
     }
+    if (m_scrollBarStale)
+        updateScrollBar();
     if (right <= 0)
         return;
     if (!sameColumns)
@@ -444,6 +547,9 @@ void VerticalView::paintEvent(QPaintEvent *event)
     m_caretDrawn = caretRectangle(cursor.position());
     if (m_caretShown && hasFocus())
         painter.fillRect(m_caretDrawn, colours.color(QPalette::Active, QPalette::Text));
+    // Lines laid out for this frame have told their columns.
+    if (m_scrollBarStale)
+        QMetaObject::invokeMethod(this, &VerticalView::updateScrollBar, Qt::QueuedConnection);
 }
 
 void VerticalView::paintColumn(QPainter &painter, const Shown &shown, int selectionStart,
@@ -566,6 +672,7 @@ void VerticalView::resizeEvent(QResizeEvent *event)
     QAbstractScrollArea::resizeEvent(event);
     m_laid.clear();
     m_top.column = 0;
+    countColumns();
     updateScrollBar();
     if (isVisible())
         ensureCaretVisible();

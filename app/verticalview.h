@@ -93,6 +93,14 @@ private:
     void setTop(Place place);
     void scrollColumns(int steps);
     void updateScrollBar();
+    // The scroll bar counts columns: a line's columns once laid out, else an estimate
+    // from its length. These keep the counts in step with the document.
+    int estimatedColumns(const QTextBlock &block) const;
+    void countColumns();
+    void recountColumns(int first, int last, int addedBlocks);
+    void noteColumns(int block, int columns) const;
+    qint64 columnsBefore(int block) const;
+    void scrollTo(int column);
     void onContentsChanged(int position, int removed, int added);
     void onCaretMoved();
     int caretPosition() const;
@@ -109,6 +117,10 @@ private:
     int m_preeditCursor = 0;
     bool m_caretShown = true;
     bool m_settingScrollBar = false;
+    mutable std::vector<int> m_columns; // of each block
+    mutable qint64 m_totalColumns = 0;
+    mutable std::optional<qint64> m_columnsBeforeTop;
+    mutable bool m_scrollBarStale = false;
     QRectF m_caretDrawn;
     QBasicTimer m_blink;
 };

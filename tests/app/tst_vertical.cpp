@@ -497,8 +497,17 @@ void VerticalTest::toggleChangesTheViewOnly()
     box->setDocumentText(QString(u"縦に書く\n"_s).repeated(400));
     box->setSelection(box->characterCount() - 2, 1);
     QVERIFY(!window.verticalView()->caretRectangle(box->textCursor().position()).isEmpty());
+    // The scroll bar counts columns, the first at its right end.
+    QScrollBar *bar = window.verticalView()->horizontalScrollBar();
+    QCOMPARE(bar->maximum(), 400 + 1 - bar->pageStep());
+    QCOMPARE(bar->value(), bar->maximum());
+    bar->setValue(0);
+    QVERIFY(!window.verticalView()->caretRectangle(0).isEmpty());
+    bar->setValue(399);
+    QVERIFY(!window.verticalView()->caretRectangle(box->textCursor().position()).isEmpty());
     box->setSelection(0, 0);
     QVERIFY(!window.verticalView()->caretRectangle(0).isEmpty());
+    QCOMPARE(bar->value(), 0);
     box->setDocumentText(u"縦に\r\n書く"_s);
     box->setModified(false);
     box->setSelection(1, 3);
