@@ -1,3 +1,4 @@
+#include "recordingwindow.h"
 #include "tests.h"
 
 #include "app/about.h"
@@ -23,24 +24,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Fixture
+struct Fixture : RecordingWindow
 {
-    QTemporaryDir folder;
-    QList<Question> asked;
-    MainWindow window{Ini(folder.path()),
-                      FilePath(),
-                      {[this](QWidget *, const Question &question) {
-                           asked << question;
-                           return QMessageBox::Ok;
-                       },
-                       {}}};
-    TextBox &box = *window.textBox();
-
-    QAction *item(const char *name)
-    {
-        return window.findChild<QAction *>(QString::fromLatin1(name));
-    }
-    void run(const char *name) { item(name)->trigger(); }
     void openEditMenu() { emit window.findChild<QMenu *>(u"mnuEdit"_s)->aboutToShow(); }
     QString count() { return window.findChild<QLabel *>(u"txtlong"_s)->text(); }
 };

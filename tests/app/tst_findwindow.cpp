@@ -1,5 +1,6 @@
 // Find, replace and go to line from the Edit menu, through the find window and the
 // go-to-line dialog, on the document window's own edit box.
+#include "recordingwindow.h"
 #include "tests.h"
 
 #include "app/documentsession.h"
@@ -28,19 +29,8 @@ static RegisterTest<FindWindowTest> registerFindWindow;
 
 namespace {
 
-struct Fixture
+struct Fixture : RecordingWindow
 {
-    QTemporaryDir folder;
-    QList<Question> asked;
-    MainWindow window{Ini(folder.path()),
-                      FilePath(),
-                      {[this](QWidget *, const Question &question) {
-                           asked << question;
-                           return QMessageBox::Ok;
-                       },
-                       {}}};
-    TextBox &box = *window.textBox();
-
     Fixture(const QString &text = {})
     {
         box.setDocumentText(text);
@@ -49,10 +39,6 @@ struct Fixture
     }
     ~Fixture() { box.setModified(false); }
 
-    void run(const char *name)
-    {
-        window.findChild<QAction *>(QString::fromLatin1(name))->trigger();
-    }
     FindWindow &find() { return *window.findWindow(); }
     template <typename T> T *control(const char *name)
     {
