@@ -231,7 +231,11 @@ std::vector<VerticalView::Shown> VerticalView::shownColumns() const
     std::vector<Shown> shown;
     const QTextDocument *document = m_box.document();
     qreal right = viewport()->width() - margin();
-    std::optional<Place> place = m_top;
+    // The top stays within the document as edits shorten it.
+    Place top{std::clamp(m_top.block, 0, document->blockCount() - 1), 0};
+    const int columns = int(laidOut(document->findBlockByNumber(top.block)).line.columns.size());
+    top.column = std::clamp(m_top.column, 0, columns - 1);
+    std::optional<Place> place = top;
     while (place && right > 0) {
         shown.push_back({document->findBlockByNumber(place->block), place->column, right});
         right -= pitch();
@@ -495,8 +499,10 @@ void VerticalView::onContentsChanged(int position, int /*removed*/, int added)
         sameColumns = sameColumns &&
                       laidOut(document->findBlockByNumber(number)).line.columns.size() == columns;
     }
-    if (m_top.block == first.blockNumber())
-        m_top.column = std::min(m_top.column, int(laidOut(first).line.columns.size()) - 1);
+    if (m_top.block >= first.blockNumber() && m_top.block <= last.blockNumber()) {
+        const QTextBlock top = document->findBlockByNumber(m_top.block);
+        m_top.column = std::min(m_top.column, int(laidOut(top).line.columns.size()) - 1);
+    }
     qreal left = viewport()->width();
     qreal right = 0;
     for (const Shown &shown : shownColumns()) {

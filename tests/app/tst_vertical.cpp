@@ -34,6 +34,7 @@ private slots:
     void clicksAndDragsSelect_data();
     void clicksAndDragsSelect();
     void sessionGivesTheSameDocumentInBothViews();
+    void randomSessionKeepsTheCaretInView();
     void inputMethodComposesAtTheCaret();
     void toggleChangesTheViewOnly();
 };
@@ -413,6 +414,56 @@ void VerticalTest::sessionGivesTheSameDocumentInBothViews()
         QCOMPARE(vertical.findChild<QLabel *>(u"txtlong"_s)->text(),
                  horizontal.findChild<QLabel *>(u"txtlong"_s)->text());
         QCOMPARE(vertical.textBox()->selectionStart(), horizontal.textBox()->selectionStart());
+    }
+}
+
+// Keys, edits, resizes, font changes and the scroll bar in any order: the view never
+// shows a column the document no longer has, and every caret move or edit brings the
+// caret into view.
+void VerticalTest::randomSessionKeepsTheCaretInView()
+{
+    ViewFixture f(QString(u"あいうえおかきくけこ\r\n"_s).repeated(30));
+    QRandomGenerator random(2029);
+    const QList<QKeyCombination> keys = {
+        Qt::Key_Up,
+        Qt::Key_Down,
+        Qt::Key_Left,
+        Qt::Key_Right,
+        Qt::Key_Home,
+        Qt::Key_End,
+        Qt::Key_PageUp,
+        Qt::Key_PageDown,
+        Qt::CTRL | Qt::Key_Home,
+        Qt::CTRL | Qt::Key_End,
+        Qt::SHIFT | Qt::Key_Left,
+        Qt::Key_Backspace,
+        Qt::Key_Delete,
+        Qt::Key_Return,
+        Qt::Key_A,
+        Qt::CTRL | Qt::Key_Z,
+        Qt::CTRL | Qt::Key_A,
+    };
+    for (int step = 0; step < 400; ++step) {
+        const int kind = random.bounded(20);
+        if (kind == 0) {
+            f.view.resize(100 + random.bounded(400), 60 + random.bounded(300));
+        } else if (kind == 1) {
+            QFont font = f.box.font();
+            font.setPixelSize(10 + random.bounded(30));
+            f.box.setFont(font);
+        } else if (kind == 2) {
+            QScrollBar *bar = f.view.horizontalScrollBar();
+            bar->setValue(random.bounded(bar->maximum() + 1));
+            f.view.viewport()->repaint();
+            continue; // the bar may leave the caret out of view
+        } else {
+            const QKeyCombination key = keys[random.bounded(keys.size())];
+            QTest::keyClick(&f.view, key.key(), key.keyboardModifiers());
+        }
+        QApplication::processEvents();
+        f.view.viewport()->repaint();
+        const int caret = f.box.textCursor().position();
+        QVERIFY2(!f.view.caretRectangle(caret).isEmpty(), qPrintable(QString::number(step)));
     }
 }
 
