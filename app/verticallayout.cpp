@@ -111,7 +111,7 @@ public:
 
 private:
     // The length of a run of one or two digits, or of ! and ?, set across the column
-    // from `i`; 0 where there is none. Digits next to Latin letters belong to their word.
+    // from `i`; 0 where there is none.
     qsizetype acrossRun(qsizetype i) const
     {
         const char32_t c = m_text[i].unicode();
@@ -122,15 +122,16 @@ private:
         const qsizetype length = runLength(m_text, i, isAsciiDigit(c) ? isAsciiDigit : isBang);
         if (length > 2)
             return 0;
-        if (isAsciiDigit(c)) {
-            const bool letterBefore = i > 0 && isLatinLetter(m_text[i - 1].unicode());
-            const qsizetype after = i + length;
-            const bool letterAfter =
-                after < m_text.size() && (isLatinLetter(m_text[after].unicode()) ||
-                                          m_text[after] == u'.' || m_text[after] == u',');
-            if (letterBefore || letterAfter)
-                return 0;
-        }
+        // Digits within a Latin word or a number written with separators (3.14, 12:30,
+        // 2027/01/03) and marks after a Latin word stay in their sideways run.
+        const auto joins = [&](qsizetype k, bool digits) {
+            if (k < 0 || k >= m_text.size())
+                return false;
+            const char32_t n = m_text[k].unicode();
+            return isLatinLetter(n) || (digits && QStringView(u".,:/-").contains(QChar(n)));
+        };
+        if (joins(i - 1, isAsciiDigit(c)) || (isAsciiDigit(c) && joins(i + length, true)))
+            return 0;
         return length;
     }
 

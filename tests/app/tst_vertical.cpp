@@ -110,6 +110,10 @@ void VerticalTest::cellsByKindOfCharacter_data()
     QTest::newRow("three digits sideways") << u"123頁"_s << 0 << 1 << CellForm::Sideways << 4;
     QTest::newRow("digits in a Latin word") << u"A4判"_s << 1 << 1 << CellForm::Sideways << 3;
     QTest::newRow("!? across") << u"何!?"_s << 1 << 2 << CellForm::Across << 2;
+    QTest::newRow("! after a Latin word sideways") << u"Hi!"_s << 2 << 1 << CellForm::Sideways << 3;
+    QTest::newRow("digits after a decimal point sideways")
+        << u"3.14"_s << 2 << 1 << CellForm::Sideways << 4;
+    QTest::newRow("digits of a time sideways") << u"12:30"_s << 3 << 1 << CellForm::Sideways << 5;
     QTest::newRow("full-width digit upright") << u"１つ"_s << 0 << 1 << CellForm::Upright << 2;
     QTest::newRow("outside the BMP, font lacks it")
         << u"あ😀"_s << 1 << 2 << CellForm::Fallback << 2;
