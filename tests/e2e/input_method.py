@@ -145,6 +145,22 @@ class InputMethod(unittest.TestCase):
             time.sleep(0.1)
         return s.read("doc.txt").decode("cp932")
 
+    def ink_at_the_right_and_left(self, window):
+        """How dark the top right and the top left of the window's text are: the first
+        column of the vertical view stands at the right, the first line at the left."""
+        s = self.session
+        x, y, width, _ = s.geometry(window)
+        shot = s.screenshot("vertical.png")
+
+        def darkness(left):
+            mean = subprocess.run(
+                ["convert", shot, "-crop", f"24x60+{left}+{y + 30}", "-colorspace", "Gray",
+                 "-format", "%[fx:mean]", "info:"],
+                check=True, capture_output=True, text=True).stdout
+            return 1 - float(mean)
+
+        return darkness(x + width - 28), darkness(x + 4)
+
     def test_focus_alone_changes_nothing(self):
         # IBus sends the box input-method events as it takes the focus; they change no
         # text, so the document is not modified and has no recovery journal.
@@ -177,6 +193,9 @@ class InputMethod(unittest.TestCase):
         s.keys("space")  # converts にほんご
         s.keys("Return")  # commits the conversion, without a line break
         self.assertEqual(self.saved(), "日本語\r\n")
+        if vertical:
+            right, left = self.ink_at_the_right_and_left(window)
+            self.assertGreater(right, 2 * left + 0.005, "the text is not in the vertical view")
 
         s.keys("Return")  # nothing is composed now: a line break
         s.type("tesuto")
