@@ -767,8 +767,9 @@ void VerticalView::keyPressEvent(QKeyEvent *event)
         const QTextBlock block = m_box.document()->findBlockByNumber(place.block);
         const Laid &laid = laidOut(block);
         const VerticalColumn &column = laid.line.columns[place.column];
+        const bool foot = end && place.column + 1 < int(laid.line.columns.size());
         moveCaret(block.position() + laid.blockOffset(end ? column.end : column.start), keep);
-        m_atColumnFoot = end && place.column + 1 < int(laid.line.columns.size());
+        m_atColumnFoot = foot;
         viewport()->update();
         break;
     }
@@ -810,10 +811,10 @@ QVariant VerticalView::inputMethodQuery(Qt::InputMethodQuery query) const
         // the candidates open next to it without covering it.
         QRectF rect = caretRectangle(at);
         rect.setHeight(em());
-        const QTextBlock block = cursor.block();
-        const Laid &laid = laidOut(block);
-        if (laid.preeditAt >= 0 && !rect.isEmpty()) {
-            const VerticalColumn &column = laid.line.columns[placeOf(at).column];
+        const int columnAt = placeOf(at).column;
+        const Laid &laid = laidOut(m_box.document()->findBlock(at));
+        if (laid.preeditAt >= 0 && !rect.isEmpty() && at == cursor.position()) {
+            const VerticalColumn &column = laid.line.columns[columnAt];
             const qreal top = margin() + alignmentShift(column);
             const int from = std::max(laid.preeditAt, column.start);
             const int to = std::min(laid.preeditAt + laid.preeditLength, column.end);

@@ -426,7 +426,13 @@ void VerticalTest::sessionGivesTheSameDocumentInBothViews()
 // caret into view.
 void VerticalTest::randomSessionKeepsTheCaretInView()
 {
-    ViewFixture f(QString(u"あいうえおかきくけこ\r\n"_s).repeated(30));
+    // More lines than the view keeps laid out, so that it lets some go on the way.
+    ViewFixture f(QString(u"あいうえおかきくけこ\r\n"_s).repeated(1200));
+    for (int page = 0; page < 120; ++page) {
+        QTest::keyClick(&f.view, Qt::Key_PageDown);
+        f.view.viewport()->repaint();
+    }
+    QVERIFY(f.box.textCursor().atEnd());
     QRandomGenerator random(2029);
     const QList<QKeyCombination> keys = {
         Qt::Key_Up,
@@ -447,7 +453,7 @@ void VerticalTest::randomSessionKeepsTheCaretInView()
         Qt::CTRL | Qt::Key_Z,
         Qt::CTRL | Qt::Key_A,
     };
-    for (int step = 0; step < 400; ++step) {
+    for (int step = 0; step < 600; ++step) {
         const int kind = random.bounded(20);
         if (kind == 0) {
             f.view.resize(100 + random.bounded(400), 60 + random.bounded(300));
