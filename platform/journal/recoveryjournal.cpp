@@ -278,9 +278,13 @@ bool RecoveryJournal::recordEdit(qint64 start, qint64 removed, const QString &in
     if (isPreparing()) {
         // The file prepared holds the text as it was when it was begun.
         m_catchUp.push_back(record);
-        // It takes over as soon as it is written, or at once where the open file would
-        // otherwise grow larger than the reader takes.
-        if (!m_file || overgrown || m_copy.isWritten())
+        // It takes over as soon as it is written. Until then the open file goes on growing
+        // past its snapshot, so that no edit waits for the snapshot's thread, unless it
+        // would grow larger than the reader takes.
+        const bool beyondReader =
+            JournalFormat::header().size() + m_snapshotBytes + m_editBytes + record.size() >
+            JournalFormat::largestJournal;
+        if (!m_file || beyondReader || m_copy.isWritten())
             return takePrepared();
     } else if (overgrown) {
         // Larger than the reader takes, which a writer that starts afresh whenever
