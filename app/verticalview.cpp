@@ -2,6 +2,7 @@
 
 #include "app/textbox.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QGlyphRun>
@@ -24,6 +25,84 @@ namespace {
 // Blocks laid out beyond this many are let go, so that scrolling through a long
 // document keeps only what is near the screen.
 constexpr std::size_t keptBlocks = 1024;
+
+// What a screen reader reads of the vertical view: the box's own text, caret and selection,
+// with the characters' places on screen the view's.
+class AccessibleVerticalView final : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    explicit AccessibleVerticalView(VerticalView *view)
+        : QAccessibleWidget(view, QAccessible::EditableText), m_view(view)
+    {
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = true;
+        state.multiLine = true;
+        state.focusable = true;
+        return state;
+    }
+
+    void selection(int index, int *start, int *end) const override
+    {
+        box()->selection(index, start, end);
+    }
+    int selectionCount() const override { return box()->selectionCount(); }
+    void addSelection(int start, int end) override { box()->addSelection(start, end); }
+    void removeSelection(int index) override { box()->removeSelection(index); }
+    void setSelection(int index, int start, int end) override
+    {
+        box()->setSelection(index, start, end);
+    }
+    int cursorPosition() const override { return box()->cursorPosition(); }
+    void setCursorPosition(int position) override { box()->setCursorPosition(position); }
+    QString text(int start, int end) const override { return box()->text(start, end); }
+    QString text(QAccessible::Text t) const override { return QAccessibleWidget::text(t); }
+    int characterCount() const override { return box()->characterCount(); }
+    QString attributes(int offset, int *start, int *end) const override
+    {
+        return box()->attributes(offset, start, end);
+    }
+    QRect characterRect(int offset) const override
+    {
+        const QRectF cell = m_view->cellRectangle(offset);
+        if (cell.isEmpty())
+            return {};
+        return cell.toAlignedRect().translated(m_view->viewport()->mapToGlobal(QPoint(0, 0)));
+    }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        return m_view->positionAt(m_view->viewport()->mapFromGlobal(point));
+    }
+    void scrollToSubstring(int start, int) override
+    {
+        box()->setCursorPosition(start);
+        m_view->ensureCaretVisible();
+    }
+
+private:
+    QAccessibleTextInterface *box() const
+    {
+        QAccessibleInterface *box = QAccessible::queryAccessibleInterface(m_view->box());
+        return box->textInterface();
+    }
+
+    VerticalView *m_view;
+};
+
+QAccessibleInterface *accessibleVerticalView(const QString &, QObject *object)
+{
+    auto *view = qobject_cast<VerticalView *>(object);
+    return view ? new AccessibleVerticalView(view) : nullptr;
+}
 
 } // namespace
 
@@ -73,6 +152,11 @@ VerticalView::VerticalView(TextBox &box, QWidget *parent) : QAbstractScrollArea(
     connect(&box, &QPlainTextEdit::selectionChanged, viewport(), qOverload<>(&QWidget::update));
     box.installEventFilter(this);
     m_blockCount = box.document()->blockCount();
+    static const bool accessible = [] {
+        QAccessible::installFactory(accessibleVerticalView);
+        return true;
+    }();
+    Q_UNUSED(accessible);
 }
 
 VerticalView::~VerticalView() = default;
@@ -261,6 +345,14 @@ QRectF VerticalView::caretRectangle(int position) const
         return {std::floor(centre - em() / 2 - 1), std::floor(y), std::ceil(em() + 2), thickness};
     }
     return {};
+}
+
+QRectF VerticalView::cellRectangle(int position) const
+{
+    QRectF cell = caretRectangle(position);
+    if (!cell.isEmpty())
+        cell.setHeight(em());
+    return cell;
 }
 
 int VerticalView::positionAt(QPointF point) const
@@ -536,6 +628,10 @@ void VerticalView::onCaretMoved()
     viewport()->update(m_caretDrawn.toAlignedRect());
     // The input method places its candidates by the caret.
     updateMicroFocus(Qt::ImCursorRectangle);
+    if (QAccessible::isActive()) {
+        QAccessibleTextCursorEvent moved(this, caretPosition());
+        QAccessible::updateAccessibility(&moved);
+    }
 }
 
 void VerticalView::paintEvent(QPaintEvent *event)
@@ -809,8 +905,7 @@ QVariant VerticalView::inputMethodQuery(Qt::InputMethodQuery query) const
         const int at = query == Qt::ImCursorRectangle ? cursor.position() : cursor.anchor();
         // The cell at the caret, or the composition's cells in the caret's column, so that
         // the candidates open next to it without covering it.
-        QRectF rect = caretRectangle(at);
-        rect.setHeight(em());
+        QRectF rect = cellRectangle(at);
         const int columnAt = placeOf(at).column;
         const Laid &laid = laidOut(m_box.document()->findBlock(at));
         if (laid.preeditAt >= 0 && !rect.isEmpty() && at == cursor.position()) {

@@ -27,6 +27,8 @@ public:
     // Where the caret is drawn for a document position (Qt's, in the box's document):
     // a bar across its column, in the viewport's coordinates; empty when not shown.
     QRectF caretRectangle(int position) const;
+    // The cell that starts there: the caret's bar, a cell deep.
+    QRectF cellRectangle(int position) const;
     // The document position nearest to a point of the viewport.
     int positionAt(QPointF point) const;
     // Shows the caret, scrolling as little as needed.
@@ -35,6 +37,7 @@ public:
     void refresh();
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    TextBox *box() const { return &m_box; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -6,6 +6,7 @@
 #include "app/verticalview.h"
 #include "settings/ini.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -37,6 +38,7 @@ private slots:
     void randomSessionKeepsTheCaretInView();
     void inputMethodComposesAtTheCaret();
     void toggleChangesTheViewOnly();
+    void screenReadersReadTheBoxText();
 };
 
 namespace {
@@ -578,6 +580,30 @@ void VerticalTest::toggleChangesTheViewOnly()
     QCOMPARE(box->selectionStart(), 1);
     QCOMPARE(box->selectionLength(), 3);
     QVERIFY(!box->isModified());
+}
+
+// A screen reader reads the document, the caret and the selection of the box through the
+// view, and finds each character where the view shows it.
+void VerticalTest::screenReadersReadTheBoxText()
+{
+    ViewFixture f(u"縦に\r\n書く"_s);
+    f.box.setSelection(1, 3);
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(&f.view);
+    QVERIFY(view);
+    QCOMPARE(view->role(), QAccessible::EditableText);
+    QAccessibleTextInterface *text = view->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), 5); // Qt's positions: one for the line break
+    QCOMPARE(text->text(3, 5), u"書く"_s);
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(1, 3)); // に and the line break
+    const QRect cell = text->characterRect(3);
+    QVERIFY(!cell.isEmpty());
+    QCOMPARE(text->offsetAtPoint(cell.center() - QPoint(0, cell.height() / 4)), 3);
+    text->setCursorPosition(4);
+    QCOMPARE(f.box.selectionStart(), 5); // in the document's units, CR LF counting two
 }
 
 static RegisterTest<VerticalTest> registerVerticalTest;
