@@ -5,7 +5,7 @@
 #include <QObject>
 
 // The common suite's test classes; each source registers its own.
-class tst_common : public QObject
+class CommonTest : public QObject
 {
     Q_OBJECT
 

@@ -59,9 +59,9 @@ QString describe(const Number &number)
 
 } // namespace
 
-static RegisterTest<tst_common> registerCommon;
+static RegisterTest<CommonTest> registerCommon;
 
-void tst_common::numericValue_reads_leading_number_data()
+void CommonTest::numericValue_reads_leading_number_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<Number>("expected");
@@ -193,7 +193,7 @@ void tst_common::numericValue_reads_leading_number_data()
         << "-5E-99999999999999999999999" << Number(0);
 }
 
-void tst_common::numericValue_reads_leading_number()
+void CommonTest::numericValue_reads_leading_number()
 {
     QFETCH(QString, text);
     QFETCH(Number, expected);
@@ -205,7 +205,7 @@ void tst_common::numericValue_reads_leading_number()
     QVERIFY(sameDouble(numericValue(text), expected.value_or(0.0)));
 }
 
-void tst_common::numericValue_long_texts_data()
+void CommonTest::numericValue_long_texts_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("expected");
@@ -233,7 +233,7 @@ void tst_common::numericValue_long_texts_data()
     QTest::newRow("octal beyond a double") << u"&O2"_s + QString(341, u'0') << DBL_MAX;
 }
 
-void tst_common::numericValue_long_texts()
+void CommonTest::numericValue_long_texts()
 {
     QFETCH(QString, text);
     QFETCH(double, expected);
@@ -241,7 +241,7 @@ void tst_common::numericValue_long_texts()
     QCOMPARE(numericValue(text), expected);
 }
 
-void tst_common::plainDecimal_writes_number_data()
+void CommonTest::plainDecimal_writes_number_data()
 {
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("expected");
@@ -286,7 +286,7 @@ void tst_common::plainDecimal_writes_number_data()
     QTest::newRow("NaN writes zero") << std::numeric_limits<double>::quiet_NaN() << "0";
 }
 
-void tst_common::plainDecimal_writes_number()
+void CommonTest::plainDecimal_writes_number()
 {
     QFETCH(double, value);
     QFETCH(QString, expected);
@@ -296,7 +296,7 @@ void tst_common::plainDecimal_writes_number()
 
 // Over doubles of every magnitude: the form is what "%.15G" writes, and reading it back
 // gives the 15-digit rounding of the value, saturated at the largest double.
-void tst_common::roundTrip_random_doubles()
+void CommonTest::roundTrip_random_doubles()
 {
     std::mt19937_64 random(20240501);
     std::uniform_real_distribution<double> ordinary(-1e6, 1e6);
@@ -329,7 +329,7 @@ void tst_common::roundTrip_random_doubles()
 
 // A number typed with at most 15 significant digits is written with exactly those
 // digits and reads back as the same double.
-void tst_common::roundTrip_short_decimals_are_kept()
+void CommonTest::roundTrip_short_decimals_are_kept()
 {
     std::mt19937_64 random(7);
     std::uniform_int_distribution<int> digitCount(1, 15);

@@ -117,7 +117,7 @@ struct DocumentWindow
 
 } // namespace
 
-class TestReadme : public QObject
+class ReadmeTest : public QObject
 {
     Q_OBJECT
 
@@ -154,13 +154,13 @@ private slots:
     void modelessWizardLifecycle();
 };
 
-void TestReadme::cleanup()
+void ReadmeTest::cleanup()
 {
     for (QWidget *widget : QApplication::topLevelWidgets())
         QVERIFY2(!(qobject_cast<w_rm *>(widget) && widget->isVisible()), "a wizard was left open");
 }
 
-void TestReadme::headerLines_data()
+void ReadmeTest::headerLines_data()
 {
     QTest::addColumn<Field>("field");
     QTest::addColumn<QString>("value");
@@ -204,7 +204,7 @@ void TestReadme::headerLines_data()
     QTest::newRow("closing rule") << &ReadmeFields::title << u""_s << 14 << QString(63, u'=');
 }
 
-void TestReadme::headerLines()
+void ReadmeTest::headerLines()
 {
     QFETCH(Field, field);
     QFETCH(QString, value);
@@ -219,7 +219,7 @@ void TestReadme::headerLines()
     QCOMPARE(text.split(CrLf).value(line), expected);
 }
 
-void TestReadme::copyrightAndLiability_data()
+void ReadmeTest::copyrightAndLiability_data()
 {
     QTest::addColumn<ReadmeFields::Copyright>("copyright");
     QTest::addColumn<ReadmeFields::Liability>("liability");
@@ -255,7 +255,7 @@ void TestReadme::copyrightAndLiability_data()
     QTest::newRow("waived, ask the author") << C::Waived << L::Author << waived + askTheAuthor;
 }
 
-void TestReadme::copyrightAndLiability()
+void ReadmeTest::copyrightAndLiability()
 {
     QFETCH(ReadmeFields::Copyright, copyright);
     QFETCH(ReadmeFields::Liability, liability);
@@ -271,7 +271,7 @@ void TestReadme::copyrightAndLiability()
                           u"バグの発見等、ご一報いただければ幸いです。"_s + CrLf));
 }
 
-void TestReadme::redistribution_data()
+void ReadmeTest::redistribution_data()
 {
     QTest::addColumn<QString>("choice");
     QTest::addColumn<QStringList>("expected");
@@ -296,7 +296,7 @@ void TestReadme::redistribution_data()
     QTest::newRow("half-width dash is no item") << u"許可-連絡要"_s << QStringList();
 }
 
-void TestReadme::redistribution()
+void ReadmeTest::redistribution()
 {
     QFETCH(QString, choice);
     QFETCH(QStringList, expected);
@@ -308,7 +308,7 @@ void TestReadme::redistribution()
         expected);
 }
 
-void TestReadme::sectionHeadings_data()
+void ReadmeTest::sectionHeadings_data()
 {
     QTest::addColumn<QList<int>>("ticked");
     QTest::addColumn<QStringList>("expected");
@@ -325,7 +325,7 @@ void TestReadme::sectionHeadings_data()
     QTest::newRow("first and last") << QList<int>{6, 0} << QStringList{headings[0], headings[6]};
 }
 
-void TestReadme::sectionHeadings()
+void ReadmeTest::sectionHeadings()
 {
     QFETCH(QList<int>, ticked);
     QFETCH(QStringList, expected);
@@ -339,7 +339,7 @@ void TestReadme::sectionHeadings()
              expected);
 }
 
-void TestReadme::initialEntriesGiveTheFixture()
+void ReadmeTest::initialEntriesGiveTheFixture()
 {
     FakeEditBox box;
     w_rm wizard(box, nullptr);
@@ -352,7 +352,7 @@ void TestReadme::initialEntriesGiveTheFixture()
     QCOMPARE(wizard.result(), int(QDialog::Accepted));
 }
 
-void TestReadme::captions_data()
+void ReadmeTest::captions_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
@@ -397,7 +397,7 @@ void TestReadme::captions_data()
         QTest::newRow(name) << QString::fromLatin1(name) << caption;
 }
 
-void TestReadme::captions()
+void ReadmeTest::captions()
 {
     QFETCH(QString, name);
     QFETCH(QString, caption);
@@ -413,7 +413,7 @@ void TestReadme::captions()
         QCOMPARE(control->property("text").toString(), caption);
 }
 
-void TestReadme::comboBoxes_data()
+void ReadmeTest::comboBoxes_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("initialText");
@@ -461,7 +461,7 @@ void TestReadme::comboBoxes_data()
         << QStringList{u"001"_s, u"002"_s, u"003"_s, u"004"_s, u"005"_s, u"000"_s};
 }
 
-void TestReadme::comboBoxes()
+void ReadmeTest::comboBoxes()
 {
     QFETCH(QString, name);
     QFETCH(QString, initialText);
@@ -479,7 +479,7 @@ void TestReadme::comboBoxes()
     QCOMPARE(shown, items);
 }
 
-void TestReadme::textBoxes()
+void ReadmeTest::textBoxes()
 {
     FakeEditBox box;
     w_rm wizard(box, nullptr);
@@ -494,7 +494,7 @@ void TestReadme::textBoxes()
     }
 }
 
-void TestReadme::initialChoices()
+void ReadmeTest::initialChoices()
 {
     FakeEditBox box;
     w_rm wizard(box, nullptr);
@@ -526,7 +526,7 @@ void TestReadme::initialChoices()
     wizard.close();
 }
 
-void TestReadme::optionPairsAreIndependent()
+void ReadmeTest::optionPairsAreIndependent()
 {
     FakeEditBox box;
     w_rm wizard(box, nullptr);
@@ -550,7 +550,7 @@ void TestReadme::optionPairsAreIndependent()
     QCOMPARE(checked(), u"1010"_s);
 }
 
-void TestReadme::typedComboText_data()
+void ReadmeTest::typedComboText_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("typed");
@@ -565,7 +565,7 @@ void TestReadme::typedComboText_data()
     QTest::newRow("month beyond the list") << u"Combo2"_s << u"13"_s << &ReadmeFields::month;
 }
 
-void TestReadme::typedComboText()
+void ReadmeTest::typedComboText()
 {
     QFETCH(QString, name);
     QFETCH(QString, typed);
@@ -593,7 +593,7 @@ void TestReadme::typedComboText()
     wizard.close();
 }
 
-void TestReadme::insertion_data()
+void ReadmeTest::insertion_data()
 {
     QTest::addColumn<QString>("document");
     QTest::addColumn<int>("start");
@@ -609,7 +609,7 @@ void TestReadme::insertion_data()
     QTest::newRow("whole text selected") << u"abc"_s << 0 << 3 << QString() << QString();
 }
 
-void TestReadme::insertion()
+void ReadmeTest::insertion()
 {
     QFETCH(QString, document);
     QFETCH(int, start);
@@ -633,7 +633,7 @@ void TestReadme::insertion()
     QVERIFY(!wizard.isVisible());
 }
 
-void TestReadme::quitInsertsNothingAndNextOpeningIsFresh()
+void ReadmeTest::quitInsertsNothingAndNextOpeningIsFresh()
 {
     DocumentWindow document;
     document.box.content = u"keep"_s;
@@ -657,7 +657,7 @@ void TestReadme::quitInsertsNothingAndNextOpeningIsFresh()
     QCOMPARE(document.box.changes, 0);
 }
 
-void TestReadme::resetShowsFreshModelessWizard()
+void ReadmeTest::resetShowsFreshModelessWizard()
 {
     DocumentWindow document;
     bool modal = false;
@@ -692,7 +692,7 @@ void TestReadme::resetShowsFreshModelessWizard()
     wizard->close();
 }
 
-void TestReadme::modelessWizardLifecycle()
+void ReadmeTest::modelessWizardLifecycle()
 {
     DocumentWindow document;
     QVERIFY(document.runWithModal([](w_rm &wizard) { trigger(wizard, "mnuEditReset"); }));
@@ -735,5 +735,5 @@ void TestReadme::modelessWizardLifecycle()
     QVERIFY(document.visibleWizards().isEmpty());
 }
 
-QTEST_MAIN(TestReadme)
+QTEST_MAIN(ReadmeTest)
 #include "tst_readme.moc"

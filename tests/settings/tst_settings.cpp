@@ -204,7 +204,7 @@ const QStringList resetStored = {u"0"_s, u"0"_s, u"0"_s, u"255"_s, u"255"_s, u"2
 
 } // namespace
 
-class tst_Settings : public QObject
+class SettingsTest : public QObject
 {
     Q_OBJECT
 
@@ -267,7 +267,7 @@ private slots:
     void hungLockHolderHoldsUpTheRunOnce();
 };
 
-void tst_Settings::cleanup()
+void SettingsTest::cleanup()
 {
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows) {
@@ -276,7 +276,7 @@ void tst_Settings::cleanup()
     }
 }
 
-void tst_Settings::schemeSetsItsSixBars_data()
+void SettingsTest::schemeSetsItsSixBars_data()
 {
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("name");
@@ -302,7 +302,7 @@ void tst_Settings::schemeSetsItsSixBars_data()
         QTest::newRow(qPrintable(table[row].first)) << row << table[row].first << table[row].second;
 }
 
-void tst_Settings::schemeSetsItsSixBars()
+void SettingsTest::schemeSetsItsSixBars()
 {
     QFETCH(int, row);
     QFETCH(QString, name);
@@ -328,7 +328,7 @@ void tst_Settings::schemeSetsItsSixBars()
     dialog.done(QDialog::Accepted);
 }
 
-void tst_Settings::schemeSetsBarsOneAfterAnother()
+void SettingsTest::schemeSetsBarsOneAfterAnother()
 {
     Fixture f;
     f.storeColours(ColourKeys::setColor, resetStored);
@@ -347,7 +347,7 @@ void tst_Settings::schemeSetsBarsOneAfterAnother()
     dialog.done(QDialog::Accepted);
 }
 
-void tst_Settings::schemeShowsEvenWhereTheBarsAlreadyStand()
+void SettingsTest::schemeShowsEvenWhereTheBarsAlreadyStand()
 {
     Fixture f;
     f.storeColours(ColourKeys::setColor, resetStored);
@@ -363,7 +363,7 @@ void tst_Settings::schemeShowsEvenWhereTheBarsAlreadyStand()
     dialog.done(QDialog::Accepted);
 }
 
-void tst_Settings::schemeChosenByKeyboard()
+void SettingsTest::schemeChosenByKeyboard()
 {
     Fixture f;
     f.storeColours(ColourKeys::setColor, resetStored);
@@ -380,7 +380,7 @@ void tst_Settings::schemeChosenByKeyboard()
     dialog.done(QDialog::Accepted);
 }
 
-void tst_Settings::schemeListShowsDefaultAtEveryOpening()
+void SettingsTest::schemeListShowsDefaultAtEveryOpening()
 {
     Fixture f;
     f.storeColours(ColourKeys::setColor, resetStored);
@@ -397,7 +397,7 @@ void tst_Settings::schemeListShowsDefaultAtEveryOpening()
     reopened.done(QDialog::Accepted);
 }
 
-void tst_Settings::schemeThenOkWritesOnlyWorkingColours()
+void SettingsTest::schemeThenOkWritesOnlyWorkingColours()
 {
     Fixture f;
     f.storeColours(ColourKeys::setColor, resetStored);
@@ -415,7 +415,7 @@ void tst_Settings::schemeThenOkWritesOnlyWorkingColours()
     QCOMPARE(f.value(ColourKeys::sevColor, ColourKeys::flg), u"1"_s);
 }
 
-void tst_Settings::loadingShowsWorkingColours()
+void SettingsTest::loadingShowsWorkingColours()
 {
     Fixture f;
     f.storeColours(ColourKeys::setColor, {u"10"_s, u"20"_s, u"30"_s, u"255"_s, u"255"_s, u"255"_s});
@@ -436,7 +436,7 @@ void tst_Settings::loadingShowsWorkingColours()
     dialog.done(QDialog::Accepted);
 }
 
-void tst_Settings::loadingSelectsFontSize_data()
+void SettingsTest::loadingSelectsFontSize_data()
 {
     QTest::addColumn<double>("size");
     QTest::addColumn<QString>("row");
@@ -450,7 +450,7 @@ void tst_Settings::loadingSelectsFontSize_data()
     QTest::newRow("a size above the list stays") << 48.0 << u"none"_s << 48.0;
 }
 
-void tst_Settings::loadingSelectsFontSize()
+void SettingsTest::loadingSelectsFontSize()
 {
     QFETCH(double, size);
     QFETCH(QString, row);
@@ -467,7 +467,7 @@ void tst_Settings::loadingSelectsFontSize()
     dialog.done(QDialog::Accepted);
 }
 
-void tst_Settings::openingFocusesSizeListWithoutChoosingASize()
+void SettingsTest::openingFocusesSizeListWithoutChoosingASize()
 {
     Fixture f;
     f.box.size = 13;
@@ -481,7 +481,7 @@ void tst_Settings::openingFocusesSizeListWithoutChoosingASize()
     dialog.done(QDialog::Accepted);
 }
 
-void tst_Settings::sizeChosenInListStaysForTheRun()
+void SettingsTest::sizeChosenInListStaysForTheRun()
 {
     Fixture f;
     f.box.size = 9;
@@ -509,7 +509,7 @@ void tst_Settings::sizeChosenInListStaysForTheRun()
                                       u"hs5"_s, u"hs6"_s}));
 }
 
-void tst_Settings::barsStepAndUpdateOnlyWhenThumbIsLetGo()
+void SettingsTest::barsStepAndUpdateOnlyWhenThumbIsLetGo()
 {
     Fixture f;
     f.storeColours(ColourKeys::setColor, {u"100"_s, u"0"_s, u"0"_s, u"255"_s, u"255"_s, u"255"_s});
@@ -537,7 +537,7 @@ void tst_Settings::barsStepAndUpdateOnlyWhenThumbIsLetGo()
     dialog.done(QDialog::Accepted);
 }
 
-void tst_Settings::movingOneBackgroundBarMixesWithTheOthers()
+void SettingsTest::movingOneBackgroundBarMixesWithTheOthers()
 {
     Fixture f;
     f.storeColours(ColourKeys::setColor, resetStored);
@@ -556,7 +556,7 @@ void tst_Settings::movingOneBackgroundBarMixesWithTheOthers()
     dialog.done(QDialog::Accepted);
 }
 
-void tst_Settings::alignmentOptions()
+void SettingsTest::alignmentOptions()
 {
     Fixture f;
     f.box.alignment = EditBox::Alignment::Center;
@@ -590,7 +590,7 @@ void tst_Settings::alignmentOptions()
     reopened.done(QDialog::Accepted);
 }
 
-void tst_Settings::closingWritesWorkingColours_data()
+void SettingsTest::closingWritesWorkingColours_data()
 {
     QTest::addColumn<QString>("how");
     QTest::newRow("OK") << u"ok"_s;
@@ -598,7 +598,7 @@ void tst_Settings::closingWritesWorkingColours_data()
     QTest::newRow("Escape") << u"escape"_s;
 }
 
-void tst_Settings::closingWritesWorkingColours()
+void SettingsTest::closingWritesWorkingColours()
 {
     QFETCH(QString, how);
     Fixture f;
@@ -630,7 +630,7 @@ void tst_Settings::closingWritesWorkingColours()
     QCOMPARE(f.box.alignment, EditBox::Alignment::Right);
 }
 
-void tst_Settings::saveAnswered_data()
+void SettingsTest::saveAnswered_data()
 {
     QTest::addColumn<QMessageBox::StandardButton>("answer");
     QTest::newRow("Yes") << QMessageBox::Yes;
@@ -638,7 +638,7 @@ void tst_Settings::saveAnswered_data()
     QTest::newRow("Cancel") << QMessageBox::Cancel;
 }
 
-void tst_Settings::saveAnswered()
+void SettingsTest::saveAnswered()
 {
     QFETCH(QMessageBox::StandardButton, answer);
     Fixture f;
@@ -678,7 +678,7 @@ void tst_Settings::saveAnswered()
     }
 }
 
-void tst_Settings::saveWritesStartupColoursThenWorkingColours()
+void SettingsTest::saveWritesStartupColoursThenWorkingColours()
 {
     Fixture f; // no Data.ini yet: every key is new and lands after the ones written before it
     frmset dialog(f.box, f.ini, f.answers.function());
@@ -693,7 +693,7 @@ void tst_Settings::saveWritesStartupColoursThenWorkingColours()
     QCOMPARE(f.colours(ColourKeys::setColor), resetStored);
 }
 
-void tst_Settings::resetAnswered_data()
+void SettingsTest::resetAnswered_data()
 {
     QTest::addColumn<QMessageBox::StandardButton>("answer");
     QTest::newRow("Yes") << QMessageBox::Yes;
@@ -701,7 +701,7 @@ void tst_Settings::resetAnswered_data()
     QTest::newRow("Cancel") << QMessageBox::Cancel;
 }
 
-void tst_Settings::resetAnswered()
+void SettingsTest::resetAnswered()
 {
     QFETCH(QMessageBox::StandardButton, answer);
     Fixture f;
@@ -742,7 +742,7 @@ void tst_Settings::resetAnswered()
     }
 }
 
-void tst_Settings::resetWritesTheFlagFirst()
+void SettingsTest::resetWritesTheFlagFirst()
 {
     Fixture f;
     resetAppearance(nullptr, f.box, f.ini, f.answers.function(), {Qt::black, Qt::white});
@@ -752,7 +752,7 @@ void tst_Settings::resetWritesTheFlagFirst()
                                       u"hs2"_s, u"hs3"_s, u"hs4"_s, u"hs5"_s, u"hs6"_s}));
 }
 
-void tst_Settings::resetThroughTheRealQuestionBox()
+void SettingsTest::resetThroughTheRealQuestionBox()
 {
     Fixture f;
     f.storeColours(ColourKeys::sevColor, whiteOnBlackStored);
@@ -778,7 +778,7 @@ void tst_Settings::resetThroughTheRealQuestionBox()
     QCOMPARE(f.colours(ColourKeys::sevColor), resetStored);
 }
 
-void tst_Settings::emptyListRemovesTheSelection()
+void SettingsTest::emptyListRemovesTheSelection()
 {
     Fixture f;
     f.box.content = u"xabcx"_s;
@@ -795,7 +795,7 @@ void tst_Settings::emptyListRemovesTheSelection()
     list.done(QDialog::Rejected);
 }
 
-void tst_Settings::savedPhraseShowsAtOnceAndInsertsAtTheCaret()
+void SettingsTest::savedPhraseShowsAtOnceAndInsertsAtTheCaret()
 {
     // The real windows, as the menu command opens them.
     Fixture f;
@@ -834,14 +834,14 @@ void tst_Settings::savedPhraseShowsAtOnceAndInsertsAtTheCaret()
     QCOMPARE(f.value(PhraseKeys::usDic, u"lt3"_s), u"よろしく"_s);
 }
 
-void tst_Settings::cancelOrCloseBoxWritesNothing_data()
+void SettingsTest::cancelOrCloseBoxWritesNothing_data()
 {
     QTest::addColumn<bool>("closeBox");
     QTest::newRow("キャンセル") << false;
     QTest::newRow("close box") << true;
 }
 
-void tst_Settings::cancelOrCloseBoxWritesNothing()
+void SettingsTest::cancelOrCloseBoxWritesNothing()
 {
     QFETCH(bool, closeBox);
     Fixture f;
@@ -865,7 +865,7 @@ void tst_Settings::cancelOrCloseBoxWritesNothing()
     QCOMPARE(child<QLineEdit>(&reopened, "Text10")->text(), QString());
 }
 
-void tst_Settings::savingTenEmptyBoxesWritesTenEmptyValues()
+void SettingsTest::savingTenEmptyBoxesWritesTenEmptyValues()
 {
     Fixture f;
     for (int slot = 1; slot <= 5; ++slot)
@@ -888,7 +888,7 @@ void tst_Settings::savingTenEmptyBoxesWritesTenEmptyValues()
     QCOMPARE(listRows(list), QStringList(10, QString()));
 }
 
-void tst_Settings::longPhraseIsStoredWholeAndReadBackShortened()
+void SettingsTest::longPhraseIsStoredWholeAndReadBackShortened()
 {
     Fixture f;
     const QString phrase = QString(150, u'a') + QString(150, u'b');
@@ -909,7 +909,7 @@ void tst_Settings::longPhraseIsStoredWholeAndReadBackShortened()
     QVERIFY(f.fileBytes().contains("lt5=" + shortened.toLatin1() + "\r\n"));
 }
 
-void tst_Settings::japanesePhraseRoundTripsInCp932()
+void SettingsTest::japanesePhraseRoundTripsInCp932()
 {
     Fixture f;
     const QString phrase = u"定型文～テスト"_s;
@@ -923,7 +923,7 @@ void tst_Settings::japanesePhraseRoundTripsInCp932()
     QCOMPARE(listRows(list).value(0), phrase);
 }
 
-void tst_Settings::phraseTheFileCannotHoldIsNotSaved()
+void SettingsTest::phraseTheFileCannotHoldIsNotSaved()
 {
     Fixture f;
     f.ini.SetIniValue(PhraseKeys::usDic, u"lt1"_s, u"stored"_s);
@@ -944,7 +944,7 @@ void tst_Settings::phraseTheFileCannotHoldIsNotSaved()
     editor.reject();
 }
 
-void tst_Settings::listReReadsOnActivation()
+void SettingsTest::listReReadsOnActivation()
 {
     Fixture f;
     usDic list(f.box, f.ini, f.answers.function());
@@ -957,7 +957,7 @@ void tst_Settings::listReReadsOnActivation()
     QCOMPARE(listRows(list).value(9), u"later"_s);
 }
 
-void tst_Settings::doubleClickWithoutSelectionInsertsNothing()
+void SettingsTest::doubleClickWithoutSelectionInsertsNothing()
 {
     Fixture f;
     f.ini.SetIniValue(PhraseKeys::usDic, u"lt1"_s, u"phrase"_s);
@@ -975,7 +975,7 @@ void tst_Settings::doubleClickWithoutSelectionInsertsNothing()
 
 // Enter straight after opening, without an arrow key first, puts the first phrase in
 // as a double-click does; the list stays open.
-void tst_Settings::enterPicksTheFirstPhraseAtOnce()
+void SettingsTest::enterPicksTheFirstPhraseAtOnce()
 {
     Fixture f;
     f.ini.SetIniValue(PhraseKeys::usDic, u"lt1"_s, u"一つ目"_s);
@@ -994,12 +994,12 @@ void tst_Settings::enterPicksTheFirstPhraseAtOnce()
     list.done(QDialog::Rejected);
 }
 
-QTEST_MAIN(tst_Settings)
+QTEST_MAIN(SettingsTest)
 
 // A phrase whose stored bytes end, or are cut at byte 254, inside a double-byte character:
 // the editor shows it without the half character and saves it so, and the line behind it
 // stays a line for Windows, whatever the file's line ends.
-void tst_Settings::phraseCutInsideACharacterIsSavedWhole_data()
+void SettingsTest::phraseCutInsideACharacterIsSavedWhole_data()
 {
     QTest::addColumn<QByteArray>("lineEnd");
     QTest::addColumn<QByteArray>("stored");
@@ -1029,7 +1029,7 @@ void tst_Settings::phraseCutInsideACharacterIsSavedWhole_data()
     }
 }
 
-void tst_Settings::phraseCutInsideACharacterIsSavedWhole()
+void SettingsTest::phraseCutInsideACharacterIsSavedWhole()
 {
     QFETCH(QByteArray, lineEnd);
     QFETCH(QByteArray, stored);
@@ -1055,7 +1055,7 @@ void tst_Settings::phraseCutInsideACharacterIsSavedWhole()
 }
 
 // What Data.ini can keep depends on the file: a UTF-16 one keeps what CP932 cannot.
-void tst_Settings::phraseEditorAsksTheFileWhatItKeeps()
+void SettingsTest::phraseEditorAsksTheFileWhatItKeeps()
 {
     Fixture f;
     QFile ini(f.ini.filePath());
@@ -1073,7 +1073,7 @@ void tst_Settings::phraseEditorAsksTheFileWhatItKeeps()
     QVERIFY(f.fileBytes().startsWith("\xFF\xFE[\0u\0s\0D\0i\0c\0]\0\r\0\n\0"_ba));
 }
 
-void tst_Settings::startWithAProtectedDataIni_data()
+void SettingsTest::startWithAProtectedDataIni_data()
 {
     QTest::addColumn<bool>("readOnlyFolder");
     QTest::addColumn<bool>("writeKept");
@@ -1084,7 +1084,7 @@ void tst_Settings::startWithAProtectedDataIni_data()
 // The settings a user has are the ones read, wherever the program may write: a
 // read-only Data.ini is read and stays as it is; beside a program whose folder the user
 // cannot write, the user's own copy of it is read and written.
-void tst_Settings::startWithAProtectedDataIni()
+void SettingsTest::startWithAProtectedDataIni()
 {
     QFETCH(bool, readOnlyFolder);
     QFETCH(bool, writeKept);
@@ -1151,7 +1151,7 @@ void tst_Settings::startWithAProtectedDataIni()
 
 // Two windows with the phrase editor open at once over one Data.ini, the first saved
 // first: the second one's save keeps what the first one changed and it did not.
-void tst_Settings::twoEditorsKeepEachOthersPhrases_data()
+void SettingsTest::twoEditorsKeepEachOthersPhrases_data()
 {
     // Each edit is "slot=text".
     QTest::addColumn<QStringList>("firstEdits");
@@ -1179,7 +1179,7 @@ void tst_Settings::twoEditorsKeepEachOthersPhrases_data()
         << QStringList{u"one"_s, u"first"_s, three.left(254)};
 }
 
-void tst_Settings::twoEditorsKeepEachOthersPhrases()
+void SettingsTest::twoEditorsKeepEachOthersPhrases()
 {
     QFETCH(QStringList, firstEdits);
     QFETCH(QStringList, secondEdits);
@@ -1207,7 +1207,7 @@ void tst_Settings::twoEditorsKeepEachOthersPhrases()
 
 // A writer that hangs with Data.ini's lock holds the program up once, for the 2 seconds
 // one write waits, not once per value: start-up and closing write six colours each.
-void tst_Settings::hungLockHolderHoldsUpTheRunOnce()
+void SettingsTest::hungLockHolderHoldsUpTheRunOnce()
 {
     using namespace ColourKeys;
     Fixture f;
