@@ -1,6 +1,7 @@
 #include "profile.h"
 
 #include "platform/encodings/cp932.h"
+#include "platform/encodings/documentcodec.h"
 #include "platform/encodings/utf8.h"
 #include "platform/files/atomicfile.h"
 #include "platform/files/filelock.h"
@@ -19,10 +20,8 @@
 
 namespace {
 
-enum class Encoding { Cp932, Utf8, Utf16le };
-
-constexpr char utf8Mark[] = "\xEF\xBB\xBF";
-constexpr char utf16leMark[] = "\xFF\xFE";
+// The encodings a profile file comes in: CP932, or what its byte order mark names.
+using Encoding = DocumentEncoding;
 
 // How long a write waits for another writer of the same file before it goes ahead. A
 // writer that outlasts it has hung, and later writes of this run do not wait for it again
@@ -68,6 +67,9 @@ bool sameName(QStringView a, QStringView b)
     return true;
 }
 
+// A profile's UTF-16LE is read unit by unit, a lone surrogate included, and a lone
+// surrogate is written as '?' and reported: a value is text to its caller. The document
+// codec instead keeps such units as the bytes they came in, so that a file saves back whole.
 QString decodeUtf16le(QByteArrayView bytes)
 {
     QString text(bytes.size() / 2, Qt::Uninitialized);
@@ -116,12 +118,12 @@ class ProfileFile
 public:
     explicit ProfileFile(QByteArray bytes) : m_bytes(std::move(bytes))
     {
-        if (m_bytes.startsWith(utf16leMark)) {
-            m_encoding = Encoding::Utf16le;
+        if (m_bytes.startsWith(byteOrderMark(Encoding::Utf16LE))) {
+            m_encoding = Encoding::Utf16LE;
             m_width = 2;
             m_bodyBegin = 2;
-        } else if (m_bytes.startsWith(utf8Mark)) {
-            m_encoding = Encoding::Utf8;
+        } else if (m_bytes.startsWith(byteOrderMark(Encoding::Utf8WithBom))) {
+            m_encoding = Encoding::Utf8WithBom;
             m_bodyBegin = 3;
         }
         // A last byte that makes no whole unit stays behind the text, as it is.
@@ -146,14 +148,10 @@ public:
 
     QByteArray encode(QStringView text, QString *unencodable = nullptr) const
     {
-        switch (m_encoding) {
-        case Encoding::Utf16le:
+        if (m_encoding == Encoding::Utf16LE)
             return encodeUtf16le(text, unencodable);
-        case Encoding::Utf8:
+        if (m_encoding == Encoding::Utf8WithBom)
             return encodeUtf8(text, unencodable);
-        case Encoding::Cp932:
-            break;
-        }
         return encodeCp932(text, unencodable);
     }
 
@@ -275,14 +273,10 @@ private:
 
     QString decodeBytes(QByteArrayView bytes) const
     {
-        switch (m_encoding) {
-        case Encoding::Utf16le:
+        if (m_encoding == Encoding::Utf16LE)
             return decodeUtf16le(bytes);
-        case Encoding::Utf8:
+        if (m_encoding == Encoding::Utf8WithBom)
             return decodeUtf8(bytes);
-        case Encoding::Cp932:
-            break;
-        }
         return decodeCp932(bytes);
     }
 
