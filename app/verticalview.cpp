@@ -938,13 +938,29 @@ void VerticalView::mouseMoveEvent(QMouseEvent *event)
 {
     if (!(event->buttons() & Qt::LeftButton))
         return;
-    const QPointF point = event->position();
-    // Dragging beyond the left or right edge scrolls on.
-    if (point.x() < 0)
+    m_dragPoint = event->position();
+    dragSelect();
+    // Held beyond the left or right edge, the drag scrolls on.
+    const bool outside = m_dragPoint.x() < 0 || m_dragPoint.x() > viewport()->width();
+    if (outside && !m_dragScroll.isActive())
+        m_dragScroll.start(50, this);
+    else if (!outside)
+        m_dragScroll.stop();
+}
+
+void VerticalView::dragSelect()
+{
+    if (m_dragPoint.x() < 0)
         scrollColumns(1);
-    else if (point.x() > viewport()->width())
+    else if (m_dragPoint.x() > viewport()->width())
         scrollColumns(-1);
-    moveCaret(positionAt(point), true);
+    moveCaret(positionAt(m_dragPoint), true);
+}
+
+void VerticalView::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_dragScroll.stop();
+    QAbstractScrollArea::mouseReleaseEvent(event);
 }
 
 void VerticalView::mouseDoubleClickEvent(QMouseEvent *event)
@@ -990,6 +1006,13 @@ void VerticalView::focusOutEvent(QFocusEvent *event)
 
 void VerticalView::timerEvent(QTimerEvent *event)
 {
+    if (event->timerId() == m_dragScroll.timerId()) {
+        if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+            dragSelect();
+        else
+            m_dragScroll.stop();
+        return;
+    }
     if (event->timerId() != m_blink.timerId()) {
         QAbstractScrollArea::timerEvent(event);
         return;

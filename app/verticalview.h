@@ -46,6 +46,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -104,6 +105,8 @@ private:
     void noteColumns(int block, int columns) const;
     qint64 columnsBefore(int block) const;
     void scrollTo(int column);
+    // Extends the selection to where the mouse is dragged, scrolling past the edges.
+    void dragSelect();
     void onContentsChanged(int position, int removed, int added);
     void onCaretMoved();
     int caretPosition() const;
@@ -126,4 +129,6 @@ private:
     mutable bool m_scrollBarStale = false;
     QRectF m_caretDrawn;
     QBasicTimer m_blink;
+    QBasicTimer m_dragScroll; // while a drag is held beyond the left or right edge
+    QPointF m_dragPoint;
 };
