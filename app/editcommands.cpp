@@ -90,6 +90,11 @@ FindWindow *MainWindow::findWindow()
 {
     if (!m_find) {
         m_find = new FindWindow(*Text, m_prompts.ask, this, m_findMemory);
+        // While the vertical view shows the text, it says where a match is.
+        m_find->setMatchPlace([this](int from, int to) {
+            return m_vertical && m_vertical->isVisible() ? m_vertical->screenRectangle(from, to)
+                                                         : QRect();
+        });
         // The window's keys work in the find window too.
         for (const char *name :
              {"mnuEditFind", "mnuEditFindNext", "mnuEditFindPrev", "mnuEditReplace", "mnuEditGoto"})

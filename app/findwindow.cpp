@@ -483,30 +483,51 @@ void FindWindow::select(const TextSpan &match)
     showCount();
 }
 
-// Moves the window off the match, above it or else below it, when it covers it; only the
-// edit box's own view of the text says where the match is.
+// Moves the window off the match, above it or else below it, when it covers it; the match
+// is the box's selection, and the view that shows the text says where it is.
 void FindWindow::keepClearOf(const TextSpan &match)
 {
-    if (!isVisible() || !m_box.isVisible())
+    if (!isVisible())
         return;
     QTextCursor start = m_box.textCursor();
     start.setPosition(std::min(start.anchor(), start.position()));
-    const QRect first = m_box.cursorRect(start);
-    const QRect last = m_box.cursorRect();
-    QRect shown = first.united(last).adjusted(-2, -2, 2, 2);
-    if (match.length == 0)
-        shown = last.adjusted(-2, -2, 2, 2);
-    shown.moveTopLeft(m_box.viewport()->mapToGlobal(shown.topLeft()));
+    QRect shown =
+        m_matchPlace ? m_matchPlace(start.position(), m_box.textCursor().selectionEnd()) : QRect();
+    // Columns of vertical text run top to bottom: the window goes beside the match there.
+    bool beside = !shown.isEmpty();
+    if (beside) {
+        shown.adjust(-2, -2, 2, 2);
+    } else {
+        if (!m_box.isVisible())
+            return;
+        const QRect first = m_box.cursorRect(start);
+        const QRect last = m_box.cursorRect();
+        shown = first.united(last).adjusted(-2, -2, 2, 2);
+        if (match.length == 0)
+            shown = last.adjusted(-2, -2, 2, 2);
+        shown.moveTopLeft(m_box.viewport()->mapToGlobal(shown.topLeft()));
+    }
     const QRect frame = frameGeometry();
     if (!frame.intersects(shown))
         return;
     const QScreen *screen = m_box.screen() ? m_box.screen() : QGuiApplication::primaryScreen();
     const QRect room = screen ? screen->availableGeometry() : QRect();
     QPoint place = frame.topLeft();
-    if (shown.top() - frame.height() >= room.top())
-        place.setY(shown.top() - frame.height());
-    else
-        place.setY(std::min(shown.bottom() + 1, room.bottom() - frame.height()));
+    if (beside) {
+        // To the right, over the text read already, else to the left.
+        if (shown.right() + frame.width() <= room.right())
+            place.setX(shown.right() + 1);
+        else if (shown.left() - frame.width() >= room.left())
+            place.setX(shown.left() - frame.width());
+        else
+            beside = false;
+    }
+    if (!beside) {
+        if (shown.top() - frame.height() >= room.top())
+            place.setY(shown.top() - frame.height());
+        else
+            place.setY(std::min(shown.bottom() + 1, room.bottom() - frame.height()));
+    }
     move(place + (pos() - frame.topLeft()));
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,12 @@ public:
     void replaceNext();
     // Replaces every match with one edit and says how many.
     void replaceAll();
+
+    // Where another view than the edit box shows the document positions [from, to), in
+    // global coordinates, so that the window keeps clear of a match there; an empty
+    // rectangle when that view does not show the text. Without one, the box says where.
+    using MatchPlace = std::function<QRect(int from, int to)>;
+    void setMatchPlace(MatchPlace place) { m_matchPlace = std::move(place); }
 
     // The count as shown: "3 / 17", "? / 17", or "…" while it is made.
     QString countText() const;
@@ -113,6 +120,7 @@ private:
     // The document as last searched, and shared with the count; none once edited.
     std::shared_ptr<const SearchText> m_text;
     TextSpan m_lastFound;
+    MatchPlace m_matchPlace;
 
     // The count: the matches found so far in `m_countText`, and where it goes on from.
     QTimer *m_countTimer = nullptr;

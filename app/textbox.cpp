@@ -525,7 +525,7 @@ void TextBox::markHighlights()
         };
         QTextCharFormat format;
         QColor colour = palette().color(QPalette::Highlight);
-        colour.setAlpha(96);
+        colour.setAlpha(highlightAlpha);
         format.setBackground(colour);
         for (const TextSpan &span : m_highlightFinder(shown)) {
             QTextCursor cursor(document());

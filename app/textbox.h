@@ -69,6 +69,9 @@ public:
     // text() would give it, and returns spans within it. The marks follow scrolling and
     // edits; an empty finder clears them. A view of the same text calls the finder for
     // the lines it shows.
+    // The alpha of the marks' colour, the palette's highlight, so that they read on every
+    // colour scheme.
+    static constexpr int highlightAlpha = 96;
     using HighlightFinder = std::function<std::vector<TextSpan>(QStringView shown)>;
     void setHighlightFinder(HighlightFinder finder);
     const HighlightFinder &highlightFinder() const { return m_highlightFinder; }

@@ -150,6 +150,9 @@ VerticalView::VerticalView(TextBox &box, QWidget *parent) : QAbstractScrollArea(
     connect(&box, &TextBox::contentsChanged, this, &VerticalView::onContentsChanged);
     connect(&box, &QPlainTextEdit::cursorPositionChanged, this, &VerticalView::onCaretMoved);
     connect(&box, &QPlainTextEdit::selectionChanged, viewport(), qOverload<>(&QWidget::update));
+    // The box marks its own lines again after every edit and every change of the search,
+    // and then says so: the view follows it for both.
+    connect(&box, &TextBox::highlightsChanged, this, &VerticalView::refreshMarks);
     box.installEventFilter(this);
     m_blockCount = box.document()->blockCount();
     static const bool accessible = [] {
@@ -409,6 +412,7 @@ void VerticalView::setTop(Place place)
     updateScrollBar();
     viewport()->update();
     updateMicroFocus(Qt::ImCursorRectangle);
+    refreshMarks();
 }
 
 void VerticalView::scrollColumns(int steps)
@@ -525,6 +529,7 @@ void VerticalView::scrollTo(int column)
     m_columnsBeforeTop.reset();
     viewport()->update();
     updateMicroFocus(Qt::ImCursorRectangle);
+    refreshMarks();
 }
 
 void VerticalView::ensureCaretVisible()
@@ -554,10 +559,24 @@ void VerticalView::refresh()
     updateScrollBar();
     ensureCaretVisible();
     viewport()->update();
+    refreshMarks();
 }
 
-void VerticalView::onContentsChanged(int position, int /*removed*/, int added)
+void VerticalView::onContentsChanged(int position, int removed, int added)
 {
+    // Until the box has found the matches again, the marks before and after the edit keep
+    // their text.
+    if (!m_marks.empty()) {
+        std::erase_if(m_marks, [&](const auto &mark) {
+            return mark.second > position && mark.first < position + removed;
+        });
+        for (auto &mark : m_marks) {
+            if (mark.first >= position + removed) {
+                mark.first += added - removed;
+                mark.second += added - removed;
+            }
+        }
+    }
     const QTextDocument *document = m_box.document();
     const int count = document->blockCount();
     if (!isVisible()) {
@@ -634,6 +653,97 @@ void VerticalView::onCaretMoved()
     }
 }
 
+// Without a finder and with no marks left this costs nothing, so that typing with the find
+// window closed pays nothing for it.
+void VerticalView::refreshMarks()
+{
+    if (m_marksPending || (!m_box.highlightFinder() && m_marks.empty()))
+        return;
+    m_marksPending = true;
+    QMetaObject::invokeMethod(this, &VerticalView::markMatches, Qt::QueuedConnection);
+}
+
+void VerticalView::markMatches()
+{
+    m_marksPending = false;
+    std::vector<std::pair<int, int>> marks;
+    const TextBox::HighlightFinder &finder = m_box.highlightFinder();
+    const std::vector<Shown> shown = finder && isVisible() ? shownColumns() : std::vector<Shown>();
+    if (!shown.empty()) {
+        // The positions the columns shown cover, and the text of their whole lines, with
+        // where each line starts in it.
+        const auto edge = [this](const Shown &column, bool end) {
+            const Laid &laid = laidOut(column.block);
+            const VerticalColumn &c = laid.line.columns[column.column];
+            return column.block.position() + laid.blockOffset(end ? c.end : c.start);
+        };
+        // A match that runs over a line end into the columns shown starts in the line
+        // before them, or ends in the line after them.
+        QTextBlock first = shown.front().block;
+        if (first.previous().isValid())
+            first = first.previous();
+        QTextBlock last = shown.back().block;
+        if (last.next().isValid())
+            last = last.next();
+        const int from = edge(shown.front(), false);
+        int to = edge(shown.back(), true);
+        // A line end at the foot of the last column shown shows as well.
+        const QTextBlock lastShown = shown.back().block;
+        if (shown.back().column + 1 == int(laidOut(lastShown).line.columns.size()) &&
+            lastShown.next().isValid())
+            ++to;
+        const int firstUnits = m_box.unitsBefore(first.position());
+        std::vector<std::pair<qsizetype, QTextBlock>> lines;
+        for (QTextBlock block = first;; block = block.next()) {
+            lines.emplace_back(m_box.unitsBefore(block.position()) - firstUnits, block);
+            if (block == last)
+                break;
+        }
+        const auto positionOf = [&lines](qsizetype units) {
+            const auto line = std::prev(
+                std::upper_bound(lines.begin(), lines.end(), units,
+                                 [](qsizetype u, const auto &line) { return u < line.first; }));
+            return line->second.position() +
+                   int(std::min<qsizetype>(units - line->first, line->second.length() - 1));
+        };
+        const QString text =
+            m_box.textBetween(first.position(), last.position() + last.length() - 1);
+        for (const TextSpan &span : finder(text)) {
+            const int start = positionOf(span.start);
+            const int end = positionOf(span.end());
+            if (end > from && start < to)
+                marks.emplace_back(start, end);
+        }
+    }
+    if (marks == m_marks)
+        return;
+    m_marks = std::move(marks);
+    viewport()->update();
+}
+
+QRect VerticalView::screenRectangle(int from, int to) const
+{
+    if (to <= from)
+        return caretRectangle(from).toAlignedRect().translated(
+            viewport()->mapToGlobal(QPoint(0, 0)));
+    QRectF area;
+    for (const Shown &shown : shownColumns()) {
+        const Laid &laid = laidOut(shown.block);
+        const VerticalColumn &column = laid.line.columns[shown.column];
+        const qreal top = margin() + alignmentShift(column);
+        const int blockPosition = shown.block.position();
+        for (int i = column.firstCell; i < column.firstCell + column.cellCount; ++i) {
+            const VerticalCell &cell = laid.line.cells[i];
+            const int position = blockPosition + laid.blockOffset(cell.start);
+            if (position >= from && position < to && !laid.inPreedit(cell.start))
+                area |= QRectF(shown.right - pitch(), top + cell.offset, pitch(), cell.advance);
+        }
+    }
+    if (area.isEmpty())
+        return {};
+    return area.toAlignedRect().translated(viewport()->mapToGlobal(QPoint(0, 0)));
+}
+
 void VerticalView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
@@ -670,6 +780,17 @@ void VerticalView::paintColumn(QPainter &painter, const Shown &shown, int select
     // A sideways glyph's baseline, so that it sits in the middle of the column.
     const qreal sideways = (face.ascent() - face.descent()) / 2;
     const int blockPosition = shown.block.position();
+    // The find window's marks, in the colour the box marks them with.
+    QColor markColour = colours.color(QPalette::Active, QPalette::Highlight);
+    markColour.setAlpha(TextBox::highlightAlpha);
+    auto mark = std::lower_bound(m_marks.begin(), m_marks.end(),
+                                 blockPosition + laid.blockOffset(column.start),
+                                 [](const auto &m, int position) { return m.second <= position; });
+    const auto marked = [&](int position) {
+        while (mark != m_marks.end() && mark->second <= position)
+            ++mark;
+        return mark != m_marks.end() && mark->first <= position;
+    };
 
     // Upright glyphs are drawn in two runs, unselected and selected.
     QVarLengthArray<quint32, 64> glyphs[2];
@@ -693,6 +814,8 @@ void VerticalView::paintColumn(QPainter &painter, const Shown &shown, int select
         if (selected) {
             painter.fillRect(QRectF(centre - pitch() / 2, y, pitch(), cell.advance),
                              colours.color(QPalette::Active, QPalette::Highlight));
+        } else if (!m_marks.empty() && !laid.inPreedit(cell.start) && marked(position)) {
+            painter.fillRect(QRectF(centre - pitch() / 2, y, pitch(), cell.advance), markColour);
         }
         const QColor &colour = selected ? selectedText : text;
         if (laid.inPreedit(cell.start)) {
@@ -758,12 +881,14 @@ void VerticalView::paintColumn(QPainter &painter, const Shown &shown, int select
         }
         }
     }
-    // A selected line end shows as half a cell below the line's last column.
+    // A selected or marked line end shows as half a cell below the line's last column.
     const int lineEnd = blockPosition + shown.block.length() - 1;
-    if (shown.column + 1 == int(line.columns.size()) && shown.block.next().isValid() &&
-        lineEnd >= selectionStart && lineEnd < selectionEnd) {
-        painter.fillRect(QRectF(centre - pitch() / 2, top + column.length, pitch(), em() / 2),
-                         colours.color(QPalette::Active, QPalette::Highlight));
+    if (shown.column + 1 == int(line.columns.size()) && shown.block.next().isValid()) {
+        const QRectF end(centre - pitch() / 2, top + column.length, pitch(), em() / 2);
+        if (lineEnd >= selectionStart && lineEnd < selectionEnd)
+            painter.fillRect(end, colours.color(QPalette::Active, QPalette::Highlight));
+        else if (!m_marks.empty() && marked(lineEnd))
+            painter.fillRect(end, markColour);
     }
     drawRun(glyphs[0].data(), positions[0].data(), int(glyphs[0].size()), text);
     drawRun(glyphs[1].data(), positions[1].data(), int(glyphs[1].size()), selectedText);
@@ -778,6 +903,7 @@ void VerticalView::resizeEvent(QResizeEvent *event)
     updateScrollBar();
     if (isVisible())
         ensureCaretVisible();
+    refreshMarks();
 }
 
 void VerticalView::showEvent(QShowEvent *event)

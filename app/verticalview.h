@@ -31,6 +31,12 @@ public:
     QRectF cellRectangle(int position) const;
     // The document position nearest to a point of the viewport.
     int positionAt(QPointF point) const;
+    // The cells of the document positions [from, to) on the screen, in global coordinates:
+    // the part that shows; the caret's bar for an empty range; empty when none shows.
+    QRect screenRectangle(int from, int to) const;
+    // The matches of the box's highlight finder marked in the columns shown: document
+    // positions [start, end), in order.
+    const std::vector<std::pair<int, int>> &marks() const { return m_marks; }
     // Shows the caret, scrolling as little as needed.
     void ensureCaretVisible();
     // Takes up the box's font, colours and alignment again.
@@ -109,6 +115,9 @@ private:
     void dragSelect();
     void onContentsChanged(int position, int removed, int added);
     void onCaretMoved();
+    // Marks the matches in the columns shown again, once the events at hand are handled.
+    void refreshMarks();
+    void markMatches();
     int caretPosition() const;
     void paintColumn(QPainter &painter, const Shown &shown, int selectionStart,
                      int selectionEnd) const;
@@ -127,6 +136,8 @@ private:
     mutable qint64 m_totalColumns = 0;
     mutable std::optional<qint64> m_columnsBeforeTop;
     mutable bool m_scrollBarStale = false;
+    std::vector<std::pair<int, int>> m_marks;
+    bool m_marksPending = false;
     QRectF m_caretDrawn;
     QBasicTimer m_blink;
     QBasicTimer m_dragScroll; // while a drag is held beyond the left or right edge

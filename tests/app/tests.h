@@ -179,6 +179,9 @@ private slots:
     void searchIsKeptForTheRun();
     void findsOnAndRoundWithTheCount();
     void everyShownMatchIsMarked();
+    void verticalViewMarksTheMatchesShown_data();
+    void verticalViewMarksTheMatchesShown();
+    void windowKeepsClearOfTheMatchInTheVerticalView();
     void countGoesOnAcrossSlices_data();
     void countGoesOnAcrossSlices();
     void invalidExpressionSaysWhy();

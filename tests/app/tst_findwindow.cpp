@@ -8,6 +8,7 @@
 #include "app/gotoline.h"
 #include "app/mainwindow.h"
 #include "app/textbox.h"
+#include "app/verticalview.h"
 #include "platform/encodings/documentcodec.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -201,6 +203,196 @@ void FindWindowTest::everyShownMatchIsMarked()
     QTRY_VERIFY(f.box.extraSelections().first().cursor.position() > text.size() / 2);
     f.find().hide();
     QTRY_VERIFY(f.box.extraSelections().isEmpty());
+}
+
+namespace {
+
+// The document window in the vertical view with the find window open on `pattern`.
+struct VerticalFixture : Fixture
+{
+    VerticalView *view = nullptr;
+
+    VerticalFixture(const QString &text, const QString &pattern, bool expression) : Fixture(text)
+    {
+        window.resize(640, 400);
+        run("mnuVvertical");
+        view = window.verticalView();
+        run("mnuEditFind");
+        control<QCheckBox>("chkRegex")->setChecked(expression);
+        search(pattern);
+    }
+    // The view's marks, in the text's units.
+    std::vector<TextSpan> marks() const
+    {
+        std::vector<TextSpan> marks;
+        for (const auto &[start, end] : view->marks()) {
+            const int units = box.unitsBefore(start);
+            marks.push_back({units, box.unitsBefore(end) - units});
+        }
+        return marks;
+    }
+    // Every match of the whole text that has a cell (or a line end) in a column shown.
+    std::vector<TextSpan> matchesShown() const
+    {
+        const QCheckBox *expression = find().findChild<QCheckBox *>(u"chkRegex"_s);
+        const TextSearch search(find().findChild<QPlainTextEdit *>(u"txtFind"_s)->toPlainText(),
+                                {false, false, false, expression->isChecked()});
+        const SearchText text(box.text());
+        const QRectF screen = view->viewport()->rect();
+        std::vector<TextSpan> shown;
+        for (TextSpan match = search.findAfter(text, {}); match.found();
+             match = search.findAfter(text, match)) {
+            for (qsizetype units = match.start; units < match.end(); ++units) {
+                if (onScreen(text.text(), units, screen)) {
+                    shown.push_back(match);
+                    break;
+                }
+            }
+        }
+        return shown;
+    }
+    // A unit's cell: its document position counts a CR LF as one.
+    QRectF cellOf(const QString &text, qsizetype units) const
+    {
+        const int position = int(units - text.left(units).count(u"\r\n"_s));
+        return view->cellRectangle(position);
+    }
+    // A cell shows when the band of its column does, 1.5 em wide across the column.
+    bool onScreen(const QString &text, qsizetype units, const QRectF &screen) const
+    {
+        const QRectF cell = cellOf(text, units);
+        const qreal em = cell.height();
+        return !cell.isEmpty() &&
+               QRectF(cell.center().x() - 0.75 * em, cell.top(), 1.5 * em, em).intersects(screen);
+    }
+    const FindWindow &find() const { return *window.findChild<FindWindow *>(); }
+    FindWindow &find() { return *window.findWindow(); }
+};
+
+} // namespace
+
+void FindWindowTest::verticalViewMarksTheMatchesShown_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("expression");
+    QTest::addColumn<bool>("acrossAWrap"); // some match runs on into the next column
+
+    const QString lines = u"あいう データ えお\n"_s.repeated(300);
+    QString crlf = lines;
+    crlf.replace(u"\n"_s, u"\r\n"_s);
+    QTest::newRow("CR LF lines, half-width search") << crlf << u"ﾃﾞｰﾀ"_s << false << false;
+    QTest::newRow("LF lines") << lines << u"データ"_s << false << false;
+    QString mixed;
+    for (int line = 0; line < 200; ++line)
+        mixed += line % 2 ? u"かきく\r\n"_s : u"けこ\n"_s;
+    QTest::newRow("a line end of either kind typed in") << mixed << u"く\nけ"_s << false << false;
+    QTest::newRow("expression across line ends") << mixed << u"こ\\nか"_s << true << false;
+    // One long line of matches longer than a column, so that each runs over a column's foot.
+    const QString longer = u"データ"_s + QString(60, u'あ');
+    QTest::newRow("across a column wrap")
+        << (longer + u"い"_s).repeated(100) << longer << false << true;
+}
+
+void FindWindowTest::verticalViewMarksTheMatchesShown()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(bool, expression);
+    QFETCH(bool, acrossAWrap);
+    VerticalFixture f(text, pattern, expression);
+    QVERIFY(f.view->isVisible());
+    QTRY_VERIFY(!f.view->marks().empty());
+    QCOMPARE(f.marks(), f.matchesShown());
+    // Only the columns shown, not the whole text.
+    QVERIFY(f.view->marks().size() < f.matchesShown().size() + 2);
+    const qsizetype all = [&] {
+        const TextSearch search(pattern, {false, false, false, expression});
+        const SearchText whole(f.box.text());
+        qsizetype count = 0;
+        for (TextSpan m = search.findAfter(whole, {}); m.found(); m = search.findAfter(whole, m))
+            ++count;
+        return count;
+    }();
+    QVERIFY(qsizetype(f.view->marks().size()) < all);
+    if (acrossAWrap) {
+        const auto wraps = [&](const std::pair<int, int> &mark) {
+            return f.view->caretRectangle(mark.first).left() !=
+                   f.view->caretRectangle(mark.second - 1).left();
+        };
+        QVERIFY(std::any_of(f.view->marks().begin(), f.view->marks().end(), wraps));
+    }
+
+    // A marked cell is drawn in the box's mark colour over the background; others are not.
+    QColor mark = f.box.palette().color(QPalette::Highlight);
+    mark.setAlpha(TextBox::highlightAlpha);
+    QImage blend(1, 1, QImage::Format_RGB32);
+    blend.fill(f.box.palette().color(QPalette::Base));
+    QPainter(&blend).fillRect(0, 0, 1, 1, mark);
+    const auto drawnMarked = [&](int position) {
+        const QImage image = f.view->viewport()->grab().toImage();
+        const QRect cell = f.view->cellRectangle(position).toAlignedRect();
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                if (image.pixelColor(x, y) == blend.pixelColor(0, 0))
+                    return true;
+            }
+        }
+        return false;
+    };
+    // A mark's cell on the screen, and a cell of a letter that no mark has.
+    const auto shownCell = [&](int position) { return !f.view->cellRectangle(position).isEmpty(); };
+    const auto inMark = [&](int position) {
+        return std::any_of(f.view->marks().begin(), f.view->marks().end(), [&](const auto &m) {
+            return position >= m.first && position < m.second;
+        });
+    };
+    const int marked = f.view->marks()[f.view->marks().size() / 2].first;
+    int unmarked = 0;
+    while (!shownCell(unmarked) || inMark(unmarked) || inMark(unmarked + 1) ||
+           !f.box.document()->characterAt(unmarked).isLetter())
+        ++unmarked;
+    QTRY_VERIFY(drawnMarked(marked));
+    QVERIFY(!drawnMarked(unmarked));
+
+    // Scrolled on, the marks follow.
+    QScrollBar *bar = f.view->horizontalScrollBar();
+    const std::vector<TextSpan> first = f.marks();
+    bar->setValue(bar->value() > bar->maximum() / 2 ? 0 : bar->maximum());
+    QTRY_VERIFY(f.marks() != first);
+    QCOMPARE(f.marks(), f.matchesShown());
+    // An edit of a match shown: the marks follow it.
+    const auto [start, end] = f.view->marks().front();
+    f.box.setSelection(f.box.unitsBefore(start), f.box.unitsBefore(end) - f.box.unitsBefore(start));
+    QTRY_COMPARE(f.marks(), f.matchesShown());
+    const std::vector<TextSpan> before = f.marks();
+    f.box.replaceSelection(u"x"_s);
+    QTRY_COMPARE(f.marks(), f.matchesShown());
+    QVERIFY(f.marks() != before);
+    // Closing the find window takes the marks away.
+    f.find().hide();
+    QTRY_VERIFY(f.view->marks().empty());
+}
+
+void FindWindowTest::windowKeepsClearOfTheMatchInTheVerticalView()
+{
+    // One match, found again and again round the text's end.
+    QString text = u"あいうえお\r\n"_s.repeated(30);
+    text.insert(text.size() / 2, u"データ"_s);
+    VerticalFixture f(text, u"データ"_s, false);
+    f.window.move(0, 0);
+    QTRY_VERIFY(!f.view->marks().empty());
+    for (int time = 0; time < 3; ++time) {
+        QVERIFY(f.find().findNext());
+        const QTextCursor selection = f.box.textCursor();
+        const QRect match =
+            f.view->screenRectangle(selection.selectionStart(), selection.selectionEnd());
+        QVERIFY(!match.isEmpty());
+        QVERIFY(!f.find().frameGeometry().intersects(match));
+        // Put over the match, it moves off again at the next find.
+        f.find().move(match.center() - QPoint(f.find().width() / 2, f.find().height() / 2));
+        QVERIFY(f.find().frameGeometry().intersects(match));
+    }
 }
 
 void FindWindowTest::countGoesOnAcrossSlices_data()
