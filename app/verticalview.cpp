@@ -780,12 +780,17 @@ void VerticalView::paintColumn(QPainter &painter, const Shown &shown, int select
     // A sideways glyph's baseline, so that it sits in the middle of the column.
     const qreal sideways = (face.ascent() - face.descent()) / 2;
     const int blockPosition = shown.block.position();
-    // The find window's marks, in the colour the box marks them with.
-    QColor markColour = colours.color(QPalette::Active, QPalette::Highlight);
-    markColour.setAlpha(TextBox::highlightAlpha);
-    auto mark = std::lower_bound(m_marks.begin(), m_marks.end(),
-                                 blockPosition + laid.blockOffset(column.start),
-                                 [](const auto &m, int position) { return m.second <= position; });
+    // The find window's marks, in the colour the box marks them with; none while it is
+    // closed, when this costs nothing.
+    QColor markColour;
+    auto mark = m_marks.end();
+    if (!m_marks.empty()) {
+        markColour = colours.color(QPalette::Active, QPalette::Highlight);
+        markColour.setAlpha(TextBox::highlightAlpha);
+        mark = std::lower_bound(m_marks.begin(), m_marks.end(),
+                                blockPosition + laid.blockOffset(column.start),
+                                [](const auto &m, int position) { return m.second <= position; });
+    }
     const auto marked = [&](int position) {
         while (mark != m_marks.end() && mark->second <= position)
             ++mark;
@@ -814,7 +819,7 @@ void VerticalView::paintColumn(QPainter &painter, const Shown &shown, int select
         if (selected) {
             painter.fillRect(QRectF(centre - pitch() / 2, y, pitch(), cell.advance),
                              colours.color(QPalette::Active, QPalette::Highlight));
-        } else if (!m_marks.empty() && !laid.inPreedit(cell.start) && marked(position)) {
+        } else if (mark != m_marks.end() && !laid.inPreedit(cell.start) && marked(position)) {
             painter.fillRect(QRectF(centre - pitch() / 2, y, pitch(), cell.advance), markColour);
         }
         const QColor &colour = selected ? selectedText : text;
@@ -887,7 +892,7 @@ void VerticalView::paintColumn(QPainter &painter, const Shown &shown, int select
         const QRectF end(centre - pitch() / 2, top + column.length, pitch(), em() / 2);
         if (lineEnd >= selectionStart && lineEnd < selectionEnd)
             painter.fillRect(end, colours.color(QPalette::Active, QPalette::Highlight));
-        else if (!m_marks.empty() && marked(lineEnd))
+        else if (mark != m_marks.end() && marked(lineEnd))
             painter.fillRect(end, markColour);
     }
     drawRun(glyphs[0].data(), positions[0].data(), int(glyphs[0].size()), text);
