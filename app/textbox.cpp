@@ -498,39 +498,54 @@ void TextBox::refreshHighlights()
     QMetaObject::invokeMethod(this, &TextBox::markHighlights, Qt::QueuedConnection);
 }
 
+std::vector<std::pair<int, int>> TextBox::highlightsIn(const QTextBlock &first,
+                                                       const QTextBlock &last) const
+{
+    std::vector<std::pair<int, int>> spans;
+    if (!m_highlightFinder)
+        return spans;
+    // Where each line starts in their text.
+    const int firstUnits = m_record.unitsBefore(first.position());
+    std::vector<std::pair<qsizetype, QTextBlock>> lines;
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        lines.emplace_back(m_record.unitsBefore(block.position()) - firstUnits, block);
+        if (block == last)
+            break;
+    }
+    const QString shown =
+        m_record.textBetween(first.position(), last.position() + last.length() - 1);
+    const auto positionOf = [&lines](qsizetype units) {
+        const auto line = std::prev(
+            std::upper_bound(lines.begin(), lines.end(), units,
+                             [](qsizetype u, const auto &line) { return u < line.first; }));
+        return line->second.position() +
+               int(std::min<qsizetype>(units - line->first, line->second.length() - 1));
+    };
+    for (const TextSpan &span : m_highlightFinder(shown))
+        spans.emplace_back(positionOf(span.start), positionOf(span.end()));
+    return spans;
+}
+
 void TextBox::markHighlights()
 {
     m_highlightsPending = false;
     QList<QTextEdit::ExtraSelection> marks;
     if (m_highlightFinder) {
-        // The lines shown, and where each starts in their text.
+        // The lines shown.
         const int bottom = viewport()->height();
         const QTextBlock first = firstVisibleBlock();
-        const int firstUnits = m_record.unitsBefore(first.position());
-        std::vector<std::pair<qsizetype, QTextBlock>> lines;
-        for (QTextBlock block = first; block.isValid(); block = block.next()) {
-            lines.emplace_back(m_record.unitsBefore(block.position()) - firstUnits, block);
-            if (blockBoundingGeometry(block).translated(contentOffset()).bottom() >= bottom)
-                break;
-        }
-        const QTextBlock &last = lines.back().second;
-        const QString shown =
-            m_record.textBetween(first.position(), last.position() + last.length() - 1);
-        const auto positionOf = [&lines](qsizetype units) {
-            const auto line = std::prev(
-                std::upper_bound(lines.begin(), lines.end(), units,
-                                 [](qsizetype u, const auto &line) { return u < line.first; }));
-            return line->second.position() +
-                   int(std::min<qsizetype>(units - line->first, line->second.length() - 1));
-        };
+        QTextBlock last = first;
+        while (last.next().isValid() &&
+               blockBoundingGeometry(last).translated(contentOffset()).bottom() < bottom)
+            last = last.next();
         QTextCharFormat format;
         QColor colour = palette().color(QPalette::Highlight);
         colour.setAlpha(highlightAlpha);
         format.setBackground(colour);
-        for (const TextSpan &span : m_highlightFinder(shown)) {
+        for (const auto &[start, end] : highlightsIn(first, last)) {
             QTextCursor cursor(document());
-            cursor.setPosition(positionOf(span.start));
-            cursor.setPosition(positionOf(span.end()), QTextCursor::KeepAnchor);
+            cursor.setPosition(start);
+            cursor.setPosition(end, QTextCursor::KeepAnchor);
             marks.append({cursor, format});
         }
     }

@@ -77,6 +77,10 @@ public:
     const HighlightFinder &highlightFinder() const { return m_highlightFinder; }
     // Marks the lines shown again, after what the finder finds has changed.
     void refreshHighlights();
+    // What the finder finds in the lines from `first` to `last`: document positions
+    // [start, end), in order; none without a finder.
+    std::vector<std::pair<int, int>> highlightsIn(const QTextBlock &first,
+                                                  const QTextBlock &last) const;
 
     bool isModified() const { return m_modified; }
     void setModified(bool modified) { m_modified = modified; }

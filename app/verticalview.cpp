@@ -667,11 +667,11 @@ void VerticalView::markMatches()
 {
     m_marksPending = false;
     std::vector<std::pair<int, int>> marks;
-    const TextBox::HighlightFinder &finder = m_box.highlightFinder();
-    const std::vector<Shown> shown = finder && isVisible() ? shownColumns() : std::vector<Shown>();
+    const std::vector<Shown> shown =
+        m_box.highlightFinder() && isVisible() ? shownColumns() : std::vector<Shown>();
     if (!shown.empty()) {
-        // The positions the columns shown cover, and the text of their whole lines, with
-        // where each line starts in it.
+        // The positions the columns shown cover, from the head of the first to the foot of
+        // the last.
         const auto edge = [this](const Shown &column, bool end) {
             const Laid &laid = laidOut(column.block);
             const VerticalColumn &c = laid.line.columns[column.column];
@@ -692,25 +692,7 @@ void VerticalView::markMatches()
         if (shown.back().column + 1 == int(laidOut(lastShown).line.columns.size()) &&
             lastShown.next().isValid())
             ++to;
-        const int firstUnits = m_box.unitsBefore(first.position());
-        std::vector<std::pair<qsizetype, QTextBlock>> lines;
-        for (QTextBlock block = first;; block = block.next()) {
-            lines.emplace_back(m_box.unitsBefore(block.position()) - firstUnits, block);
-            if (block == last)
-                break;
-        }
-        const auto positionOf = [&lines](qsizetype units) {
-            const auto line = std::prev(
-                std::upper_bound(lines.begin(), lines.end(), units,
-                                 [](qsizetype u, const auto &line) { return u < line.first; }));
-            return line->second.position() +
-                   int(std::min<qsizetype>(units - line->first, line->second.length() - 1));
-        };
-        const QString text =
-            m_box.textBetween(first.position(), last.position() + last.length() - 1);
-        for (const TextSpan &span : finder(text)) {
-            const int start = positionOf(span.start);
-            const int end = positionOf(span.end());
+        for (const auto &[start, end] : m_box.highlightsIn(first, last)) {
             if (end > from && start < to)
                 marks.emplace_back(start, end);
         }
