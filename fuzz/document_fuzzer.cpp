@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdlib>
 
@@ -25,7 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QTemporaryDir *folder;
 MainWindow *window;
 int questions = 0;
 
@@ -51,15 +49,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static char name[] = "document_fuzzer";
     static char *argv[] = {name, nullptr};
     new QApplication(argc, argv);
-    folder = new QTemporaryDir(fuzzFolder());
-    FUZZ_CHECK(folder->isValid());
     DocumentPrompts prompts;
     prompts.ask = [](QWidget *, const Question &) {
         ++questions;
         return QMessageBox::No;
     };
     prompts.chooseFile = [](QWidget *, ComdlgFile::Mode) { return FilePath(); };
-    window = new MainWindow(Ini(folder->path()), FilePath(), prompts);
+    window = new MainWindow(Ini(fuzzTemporaryFolder().path()), FilePath(), prompts);
     duplicateCodes();
     return 0;
 }
@@ -140,8 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         bytes.prepend(
             QByteArray(DocumentFile::byteLimit - std::min<qsizetype>(bytes.size() / 2, 64), 'a'));
 
-    const QString source = folder->filePath(u"in.txt"_s);
-    const QString target = folder->filePath(u"out.txt"_s);
+    const QString source = fuzzTemporaryFolder().filePath(u"in.txt"_s);
+    const QString target = fuzzTemporaryFolder().filePath(u"out.txt"_s);
     writeFile(source, bytes);
     const DocumentFile file = window->ReadDocumentFile(FilePath::fromText(source));
     FUZZ_CHECK(file.status == DocumentFile::Status::Read);

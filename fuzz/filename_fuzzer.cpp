@@ -7,29 +7,14 @@
 
 #include "platform/files/filepath.h"
 
-#include <QTemporaryDir>
-
 #include <fcntl.h>
 #include <unistd.h>
-
-namespace {
-
-QTemporaryDir *folder;
-
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    folder = new QTemporaryDir(fuzzFolder());
-    FUZZ_CHECK(folder->isValid());
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzInput in(data, size);
     // A fresh folder of up to eight entries for each input.
-    const FilePath top = FilePath::fromText(folder->path());
+    const FilePath top = FilePath::fromText(fuzzTemporaryFolder().path());
     const FilePath here = top.child("names");
     removeTree(here.native());
     FUZZ_CHECK(mkdir(here.c_str(), 0700) == 0);

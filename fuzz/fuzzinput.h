@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,18 @@ inline QString fuzzFolder()
     const QString memory = QStringLiteral("/dev/shm");
     const QString base = QFileInfo(memory).isWritable() ? memory : QDir::tempPath();
     return base + QStringLiteral("/tessera-fuzz-XXXXXX");
+}
+
+// The temporary folder of a target that writes files, made at its first use and kept for
+// the whole run.
+inline const QTemporaryDir &fuzzTemporaryFolder()
+{
+    static const QTemporaryDir *const folder = [] {
+        const auto *made = new QTemporaryDir(fuzzFolder());
+        FUZZ_CHECK(made->isValid());
+        return made;
+    }();
+    return *folder;
 }
 
 // Removes `path` and everything below it, names that are not UTF-8 included; a target

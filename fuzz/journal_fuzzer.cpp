@@ -14,8 +14,6 @@
 #include "platform/journal/journalformat.h"
 #include "platform/journal/recoveryjournal.h"
 
-#include <QTemporaryDir>
-
 #include <unordered_set>
 
 using namespace Qt::StringLiterals;
@@ -23,8 +21,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr size_t longestInput = 57000;
-
-QTemporaryDir *folder;
 
 // The characters that matter to the journal: line ends, a kept byte, a surrogate pair's
 // halves alone, and characters of every width.
@@ -134,7 +130,7 @@ void checkRecords(FuzzInput &in)
 void checkFiles(FuzzInput &in)
 {
     const JournalState start = drawState(in);
-    const QString journals = folder->filePath(u"journals"_s);
+    const QString journals = fuzzTemporaryFolder().filePath(u"journals"_s);
     QString model = start.text;
     {
         RecoveryJournal journal(journals);
@@ -166,8 +162,6 @@ void checkFiles(FuzzInput &in)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    folder = new QTemporaryDir(fuzzFolder());
-    FUZZ_CHECK(folder->isValid());
     // Each run claims its journal at once, which the syncer holds until it is synced.
     JournalSyncer::instance().setDelay(std::chrono::milliseconds(0));
     return 0;

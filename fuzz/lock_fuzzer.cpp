@@ -8,7 +8,6 @@
 #include "platform/files/filelock.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,13 +15,11 @@
 
 namespace {
 
-QTemporaryDir *top;
-
 // What lies outside the settings folder, each entry with its kind and size.
 QStringList outside()
 {
     QStringList seen;
-    QDir place(top->filePath(QStringLiteral("outside")));
+    QDir place(fuzzTemporaryFolder().filePath(QStringLiteral("outside")));
     for (const QFileInfo &entry :
          place.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         seen << entry.fileName() + u' ' + QString::number(entry.size());
@@ -31,17 +28,10 @@ QStringList outside()
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    top = new QTemporaryDir(fuzzFolder());
-    FUZZ_CHECK(top->isValid());
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzInput in(data, size);
-    const QByteArray root = QFile::encodeName(top->path());
+    const QByteArray root = QFile::encodeName(fuzzTemporaryFolder().path());
     removeTree(root);
     FUZZ_CHECK(mkdir(root.constData(), 0700) == 0);
     const QByteArray settings = root + "/settings";

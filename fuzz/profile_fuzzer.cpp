@@ -12,7 +12,6 @@
 
 #include <QFile>
 #include <QHash>
-#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <optional>
@@ -268,21 +267,12 @@ QString pickName(FuzzInput &in)
     return in.text(12, alphabet);
 }
 
-QTemporaryDir *folder;
-
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    folder = new QTemporaryDir(fuzzFolder());
-    FUZZ_CHECK(folder->isValid());
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzInput in(data, size);
-    const QString path = folder->filePath(fileName);
+    const QString path = fuzzTemporaryFolder().filePath(fileName);
     QFile::remove(path);
     const QByteArray initial = in.bytes(2048);
     // An empty start is a missing file half of the time.
